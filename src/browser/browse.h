@@ -1,0 +1,19 @@
+// The browser: the cursor over the grid, its keys, tagging and paging.
+#pragma once
+
+#include "catalogue/page_grid.h"
+#include "console/console.h"
+
+namespace melvane {
+
+struct Cursor {
+  int column = 1;  // 1 to 5
+  int row = 1;     // 1 to 23
+  int page = 1;    // 1 to 10
+  int screenColumn = 1;
+};
+
+// Returns after Enter with the screen cleared in 7 on 0; Esc ends the program without writing.
+void browse(Console& console, PageGrid& grid);
+
+}  // namespace melvane

@@ -1,0 +1,16 @@
+// The two help screens and the wait for any key that closes them.
+#pragma once
+
+#include "catalogue/page_grid.h"
+#include "console/console.h"
+
+namespace melvane {
+
+// Waits until a key is pressed; the key is consumed and has no other effect.
+void waitKey(Console& console);
+// The in-browser help, in the colours in force; afterwards the page is drawn again.
+void showHelp(Console& console, const PageGrid& grid, int page);
+// The command-line help; ends the program.
+[[noreturn]] void showCommandHelp(Console& console);
+
+}  // namespace melvane

@@ -1,0 +1,104 @@
+#include "console/console.h"
+
+#include <chrono>
+
+#include "console/number_format.h"
+#include "console/program_end.h"
+#include "text/failure.h"
+
+namespace melvane {
+
+namespace {
+
+// How long pollKey sleeps on the terminal when no key is queued: it wakes at once on a key.
+constexpr std::chrono::milliseconds IdleWait{1000};
+
+}  // namespace
+
+void Console::clearScreen() noexcept {
+  screen_.fill(colour_);
+  position_ = {1, 1};
+}
+
+void Console::setColour(int foreground, int background, std::source_location where) {
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+    raiseFailure(FailureCode::IllegalFunctionCall, where);
+  }
+  colour_ = attributeOf(foreground, background);
+}
+
+void Console::locate(int row, int column, std::source_location where) {
+  if (row < 1 || row > ScreenRows || column < 1 || column > ScreenColumns) {
+    raiseFailure(FailureCode::IllegalFunctionCall, where);
+  }
+  position_ = {row, column};
+}
+
+void Console::writeCharacter(char c) noexcept { writeCharacter(c, colour_); }
+
+void Console::writeCharacter(char c, std::uint8_t attribute) noexcept {
+  if (position_.column > ScreenColumns) newLine();
+  screen_.at(position_.row, position_.column) = {static_cast<std::uint8_t>(c), attribute};
+  ++position_.column;
+}
+
+void Console::newLine() noexcept {
+  position_.column = 1;
+  if (position_.row >= ScrollRows) {
+    screen_.scrollUp(colour_);
+    position_.row = ScrollRows;
+  } else {
+    ++position_.row;
+  }
+}
+
+void Console::printText(std::string_view text, Separator separator) {
+  const auto room = static_cast<std::size_t>(ScreenColumns + 1 - position_.column);
+  if (text.size() > room && position_.column != 1) newLine();
+  for (const char c : text) writeCharacter(c);
+  switch (separator) {
+    case Separator::Adjacent:
+      break;
+    case Separator::EndLine:
+      newLine();
+      break;
+    case Separator::NextZone: {
+      const int k = position_.column - 1;
+      const int blanks = ZoneWidth - k % ZoneWidth;
+      if (ScreenColumns - k < blanks + ZoneWidth) {
+        newLine();
+      } else {
+        for (int i = 0; i < blanks; ++i) writeCharacter(' ');
+      }
+      break;
+    }
+  }
+}
+
+void Console::printNumber(Number value) { printText(formatNumber(value), Separator::EndLine); }
+
+std::string Console::pollKey() {
+  if (const auto key = terminal_.takeKey()) return keyText(*key);
+  flush();
+  if (const auto key = terminal_.awaitKey(IdleWait)) return keyText(*key);
+  return {};
+}
+
+Key Console::readKey() {
+  if (const auto key = terminal_.takeKey()) return *key;
+  for (;;) {
+    flush();
+    if (const auto key = terminal_.awaitKey(IdleWait)) return *key;
+  }
+}
+
+void Console::beep() {
+  flush();
+  terminal_.bell();
+}
+
+void Console::flush() { terminal_.show(screen_, cursor_); }
+
+void Console::endProgram() { throw ProgramEnd{ProgramEnd::Way::Normal}; }
+
+}  // namespace melvane

@@ -1,0 +1,56 @@
+// The text console: the 25 x 80 screen model with its print position and colour, and the
+// keyboard. All program output goes through here; the terminal only mirrors the model.
+#pragma once
+
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "console/keys.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+#include "text/numbers.h"
+#include "text/separator.h"
+
+namespace melvane {
+
+class Console {
+ public:
+  explicit Console(Terminal& terminal) noexcept : terminal_(terminal) {}
+
+  void clearScreen() noexcept;
+  void setColour(int foreground, int background,
+                 std::source_location where = std::source_location::current());
+  void locate(int row, int column, std::source_location where = std::source_location::current());
+  void printText(std::string_view text, Separator separator);
+  void printNumber(Number value);
+  // A queued key's text, or the empty text. Sleeps briefly on the terminal when none is queued.
+  std::string pollKey();
+  void beep();
+  [[noreturn]] void endProgram();
+
+  // The pieces the line input and the fatal report build on.
+  void writeCharacter(char c) noexcept;  // at the print position, wrapping first at column 81
+  void writeCharacter(char c, std::uint8_t attribute) noexcept;
+  void newLine() noexcept;
+  Key readKey();  // waits for a key, the visible cursor shown as last set
+  void showCursor(CursorShape shape, Position at) noexcept { cursor_ = {shape, at}; }
+  void hideCursor() noexcept { cursor_ = {}; }
+  void flush();
+  void handBack() { terminal_.handBack(screen_, position_); }
+
+  const Screen& screen() const noexcept { return screen_; }
+  Position printPosition() const noexcept { return position_; }
+  void setPrintPosition(Position at) noexcept { position_ = at; }
+  std::uint8_t colour() const noexcept { return colour_; }
+  Terminal& terminal() noexcept { return terminal_; }
+
+ private:
+  Terminal& terminal_;
+  Screen screen_;
+  Position position_;
+  std::uint8_t colour_ = attributeOf(7, 0);
+  VisibleCursor cursor_;
+};
+
+}  // namespace melvane

@@ -1,0 +1,53 @@
+// A key as the PC keyboard reports it: a character code, or code 0 and a scan code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace melvane {
+
+struct Key {
+  std::uint8_t code = 0;  // the character; 0 for a key without one
+  std::uint8_t scan = 0;  // the PC scan code, when code is 0
+  friend bool operator==(Key, Key) = default;
+};
+
+// The text pollKey gives for a key: one character, or code 0 followed by the scan code.
+std::string keyText(Key key);
+
+constexpr Key characterKey(std::uint8_t code) noexcept { return Key{code, 0}; }
+constexpr Key extendedKey(std::uint8_t scan) noexcept { return Key{0, scan}; }
+
+namespace keycode {
+inline constexpr std::uint8_t CtrlC = 3;
+inline constexpr std::uint8_t Backspace = 8;
+inline constexpr std::uint8_t Tab = 9;
+inline constexpr std::uint8_t Enter = 13;
+inline constexpr std::uint8_t Esc = 27;
+inline constexpr std::uint8_t Space = 32;
+}  // namespace keycode
+
+namespace scancode {
+inline constexpr std::uint8_t F1 = 59;  // F1 to F10 are 59 to 68
+inline constexpr std::uint8_t F10 = 68;
+inline constexpr std::uint8_t Home = 71;
+inline constexpr std::uint8_t Up = 72;
+inline constexpr std::uint8_t PgUp = 73;
+inline constexpr std::uint8_t Left = 75;
+inline constexpr std::uint8_t Right = 77;
+inline constexpr std::uint8_t End = 79;
+inline constexpr std::uint8_t Down = 80;
+inline constexpr std::uint8_t PgDn = 81;
+inline constexpr std::uint8_t Ins = 82;
+inline constexpr std::uint8_t Del = 83;
+inline constexpr std::uint8_t CtrlLeft = 115;
+inline constexpr std::uint8_t CtrlRight = 116;
+inline constexpr std::uint8_t CtrlEnd = 117;
+inline constexpr std::uint8_t F11 = 133;
+inline constexpr std::uint8_t F12 = 134;
+}  // namespace scancode
+
+// Alt with a letter or digit: the PC scan code (Alt+D is 32), or 0 for any other character.
+std::uint8_t altScanCode(char c) noexcept;
+
+}  // namespace melvane

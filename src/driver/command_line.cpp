@@ -1,0 +1,41 @@
+#include "driver/command_line.h"
+
+#include "browser/help_screens.h"
+#include "catalogue/playlist_loader.h"
+#include "text/text_ops.h"
+
+namespace melvane {
+
+void removeAll(std::string& subject, std::string_view pattern) {
+  if (findText(subject, pattern) == 0) return;
+  const int patternLength = textLength(pattern);
+  int p = 0;
+  for (;;) {
+    ++p;
+    if (compareText(middlePart(subject, p, patternLength), pattern) == Order::Equal) {
+      subject = joinText(leftPart(subject, p - 1), middlePart(subject, p + patternLength, 32767));
+    }
+    if (p > textLength(subject)) return;
+  }
+}
+
+SearchPaths parseCommandLine(Console& console, FileChannel& channel, std::string_view tail,
+                             LoadedList& loaded) {
+  if (findText(tail, "/?") != 0 || tail == "?") showCommandHelp(console);
+
+  std::string working(tail);
+  if (findText(tail, "/R") != 0 || findText(tail, "/r") != 0) {
+    removeAll(working, "/R");
+    removeAll(working, "/r");
+    loadPlaylist(console, channel, loaded);
+  }
+
+  SearchPaths paths{working, {}};
+  if (!tail.empty() && !paths.searchPath.ends_with('\\') && !paths.searchPath.ends_with(':')) {
+    paths.searchPath += '\\';
+  }
+  paths.searchSpec = paths.searchPath + "*.rol";
+  return paths;
+}
+
+}  // namespace melvane

@@ -1,0 +1,26 @@
+// The command line: help, the playlist option and the directory to search.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "catalogue/loaded_list.h"
+#include "console/console.h"
+#include "files/file_channel.h"
+
+namespace melvane {
+
+struct SearchPaths {
+  std::string searchPath;  // empty, or ending in "\" or ":"
+  std::string searchSpec;  // searchPath followed by "*.rol"
+};
+
+// Removes occurrences of the pattern; after a removal the scan moves on, so an occurrence that
+// begins right where a removed one ended stays ("/R/R" keeps "/R").
+void removeAll(std::string& subject, std::string_view pattern);
+
+// Shows the command-line help (and ends) or loads a playlist when asked, then gives the search.
+SearchPaths parseCommandLine(Console& console, FileChannel& channel, std::string_view tail,
+                             LoadedList& loaded);
+
+}  // namespace melvane

@@ -1,0 +1,22 @@
+// Writing the playlist: one line for each tagged song, in page, row, column order.
+#pragma once
+
+#include <string_view>
+
+#include "catalogue/loaded_list.h"
+#include "catalogue/page_grid.h"
+#include "console/console.h"
+#include "files/file_channel.h"
+
+namespace melvane {
+
+inline constexpr std::string_view SavePrompt = "Enter the filename (i.e.:MUSILAN.DAT): ";
+
+// Asks for the file's name, writes the lines, closes the file and ends the program.
+[[noreturn]] void writePlaylist(Console& console, FileChannel& channel, const PageGrid& grid,
+                                const LoadedList& loaded);
+
+// The four writes of one line: the name to the next print zone, "*", the name, "*".
+void writePlaylistLine(FileChannel& channel, std::string_view name);
+
+}  // namespace melvane

@@ -1,0 +1,77 @@
+#include "console/fatal_report.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "support/scripted_terminal.h"
+#include "text/failure.h"
+
+namespace melvane {
+namespace {
+
+using testing::ScriptedTerminal;
+
+std::string rowText(const Console& console, int r) {
+  std::string text;
+  for (int c = 1; c <= ScreenColumns; ++c) {
+    text += static_cast<char>(console.screen().at(r, c).character);
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+const Failure notFound(FailureCode::FileNotFound, std::source_location::current());
+
+TEST(FatalReport, LineLayoutWithTwoBlanksBeforeAt) {
+  const std::regex layout(
+      "\r\nFile not found in module MELVANE  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+  EXPECT_TRUE(std::regex_match(reportText(notFound), layout)) << reportText(notFound);
+  const Failure unknown(1, std::source_location::current());
+  EXPECT_TRUE(reportText(unknown).starts_with("\r\nUnprintable error in module MELVANE  at"));
+}
+
+TEST(FatalReport, OnTheScreenBelowThePrintPositionThenTheKeyWait) {
+  ScriptedTerminal terminal;
+  terminal.type("early");  // typed before the wait: thrown away
+  terminal.typeAfterDiscard(characterKey('k'));
+  Console console(terminal);
+  console.setColour(15, 5);
+  console.locate(4, 1);
+  reportFailure(console, notFound, {true, true, -1});
+
+  EXPECT_EQ(rowText(console, 4), "");
+  EXPECT_TRUE(rowText(console, 5).starts_with("File not found in module MELVANE  at address "));
+  EXPECT_EQ(rowText(console, 6), "");
+  EXPECT_EQ(rowText(console, 7), "Hit any key to return to system");
+  EXPECT_EQ(console.printPosition(), (Position{8, 1}));
+  EXPECT_EQ(console.screen().at(5, 1).attribute, attributeOf(7, 0));  // not the set colour
+  EXPECT_EQ(terminal.keysLeft(), 0U);
+  EXPECT_EQ(terminal.discards, 2);
+}
+
+TEST(FatalReport, RedirectedOutputGetsTheBytesAndNoWait) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ScriptedTerminal terminal;  // no key: a wait would end the script
+  Console console(terminal);
+  reportFailure(console, notFound, {true, false, pipeFds[1]});
+  ::close(pipeFds[1]);
+  char buffer[256];
+  const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+  ::close(pipeFds[0]);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), reportText(notFound));
+  EXPECT_EQ(rowText(console, 2), "");
+}
+
+TEST(FatalReport, RedirectedInputSkipsTheWaitButShowsTheReport) {
+  ScriptedTerminal terminal;
+  Console console(terminal);
+  reportFailure(console, notFound, {false, true, -1});
+  EXPECT_TRUE(rowText(console, 2).starts_with("File not found"));
+  EXPECT_EQ(rowText(console, 4), "");
+}
+
+}  // namespace
+}  // namespace melvane

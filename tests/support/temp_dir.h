@@ -1,0 +1,39 @@
+// A real temporary directory for a test, removed with everything in it afterwards.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace melvane::testing {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const noexcept { return path_; }
+  // Writes a file (creating parent directories) and returns its path.
+  std::filesystem::path write(std::string_view relative, std::string_view bytes = {}) const;
+  std::string read(std::string_view relative) const;
+  bool exists(std::string_view relative) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Makes the process's working directory the given one for the lifetime of the guard.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::filesystem::path& directory);
+  ~WorkingDirectory();
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+}  // namespace melvane::testing

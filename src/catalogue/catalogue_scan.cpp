@@ -37,8 +37,8 @@ void scanSongs(DirectorySearch& search, std::string_view searchSpec, int songCou
   }
 }
 
-void placeSongs(Console& console, const ScanList& scanList, int songCount,
-                const LoadedList& loaded, PageGrid& grid) {
+void placeSongs(Console& console, const ScanList& scanList, int songCount, const LoadedList& loaded,
+                PageGrid& grid) {
   const int kept = std::min(songCount, ScanCapacity);
   int page = 1;
   int row = 1;

@@ -19,7 +19,7 @@ int countSongs(DirectorySearch& search, std::string_view pattern);
 void scanSongs(DirectorySearch& search, std::string_view searchSpec, int songCount,
                ScanList& scanList);
 // Fills the grid in page, row, column order, tags the loaded songs and shows the running count.
-void placeSongs(Console& console, const ScanList& scanList, int songCount,
-                const LoadedList& loaded, PageGrid& grid);
+void placeSongs(Console& console, const ScanList& scanList, int songCount, const LoadedList& loaded,
+                PageGrid& grid);
 
 }  // namespace melvane

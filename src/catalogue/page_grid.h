@@ -29,8 +29,8 @@ struct PageGrid {
   static constexpr std::size_t index(int page, int column, int row) noexcept {
     return static_cast<std::size_t>((page * (GridColumns + 1) + column) * (GridRows + 1) + row);
   }
-  std::array<GridCell, static_cast<std::size_t>((PageCount + 1) * (GridColumns + 1) *
-                                                (GridRows + 1))>
+  std::array<GridCell,
+             static_cast<std::size_t>((PageCount + 1) * (GridColumns + 1) * (GridRows + 1))>
       cells{};
 };
 

@@ -34,7 +34,9 @@ void Console::locate(int row, int column, std::source_location where) {
   position_ = {row, column};
 }
 
-void Console::writeCharacter(char c) noexcept { writeCharacter(c, colour_); }
+void Console::writeCharacter(char c) noexcept {
+  writeCharacter(c, colour_);
+}
 
 void Console::writeCharacter(char c, std::uint8_t attribute) noexcept {
   if (position_.column > ScreenColumns) newLine();
@@ -75,7 +77,9 @@ void Console::printText(std::string_view text, Separator separator) {
   }
 }
 
-void Console::printNumber(Number value) { printText(formatNumber(value), Separator::EndLine); }
+void Console::printNumber(Number value) {
+  printText(formatNumber(value), Separator::EndLine);
+}
 
 std::string Console::pollKey() {
   if (const auto key = terminal_.takeKey()) return keyText(*key);
@@ -97,8 +101,12 @@ void Console::beep() {
   terminal_.bell();
 }
 
-void Console::flush() { terminal_.show(screen_, cursor_); }
+void Console::flush() {
+  terminal_.show(screen_, cursor_);
+}
 
-void Console::endProgram() { throw ProgramEnd{ProgramEnd::Way::Normal}; }
+void Console::endProgram() {
+  throw ProgramEnd{ProgramEnd::Way::Normal};
+}
 
 }  // namespace melvane

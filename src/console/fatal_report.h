@@ -19,7 +19,7 @@ struct StandardStreams {
   bool interactive() const noexcept { return inputIsTerminal && outputIsTerminal; }
 };
 
-// "\r\nFile not found in module MELVANE   at address 1A2B:03C4\r\n"
+// "\r\nFile not found in module MELVANE  at address 1A2B:03C4\r\n"
 std::string reportText(const Failure& failure);
 
 // Writes the report at the print position (or, with standard output redirected, to it) and,

@@ -1,17 +1,29 @@
 // The one directory search: findFirst starts it, findNext continues it.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/dos_drive.h"
+#include "files/listing_cache.h"
+#include "files/wildcard.h"
 
 namespace melvane {
 
 class DirectorySearch {
  public:
-  explicit DirectorySearch(const DosDrive& drive) noexcept : drive_(drive) {}
+  // At most this many names are found; the rest of a larger directory is not shown.
+  static constexpr std::size_t MaxNames = 1000;
+
+  // settled: how long a directory must have stood unchanged before its listing is reused by
+  // the next search; tests shorten it.
+  explicit DirectorySearch(const DosDrive& drive, std::chrono::milliseconds settled =
+                                                      ListingCache::DefaultSettled) noexcept
+      : drive_(drive), cache_(settled) {}
 
   // The DOS name (NAME.EXT, capitals) of the first matching ordinary file, or the empty text.
   std::string findFirst(std::string_view pattern,
@@ -20,8 +32,17 @@ class DirectorySearch {
   std::string findNext(std::source_location where = std::source_location::current());
 
  private:
+  std::string nextName();
+  const std::vector<DosEntry>& readEntries(const std::string& directory, const DosPattern& wanted,
+                                           const std::source_location& where);
+
   const DosDrive& drive_;
-  // Implementation state (Idle/Active, the entries read, the place reached) goes here.
+  // The directory is read when a search starts (unless the last search read it and it has not
+  // changed since): its matching names, in listing order.
+  std::vector<std::string> names_;
+  std::size_t reached_ = 0;
+  bool active_ = false;
+  ListingCache cache_;
 };
 
 }  // namespace melvane

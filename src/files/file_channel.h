@@ -2,18 +2,26 @@
 // goes to a new file beside the old one, which only a successful closeFile puts in its place.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <source_location>
 #include <string>
 #include <string_view>
 
 #include "files/dos_drive.h"
+#include "files/host_errors.h"
+#include "files/host_io.h"
 #include "text/separator.h"
 
 namespace melvane {
 
 class FileChannel {
  public:
-  explicit FileChannel(const DosDrive& drive);
+  static constexpr std::size_t BufferSize = 512;
+
+  // io: the system calls data goes through; tests replace them to make a disk fail.
+  explicit FileChannel(const DosDrive& drive, HostIo io = HostIo::system());
   ~FileChannel();  // an unfinished output file is removed; the old file stays as it was
   FileChannel(const FileChannel&) = delete;
   FileChannel& operator=(const FileChannel&) = delete;
@@ -30,6 +38,29 @@ class FileChannel {
   void closeFile(std::source_location where = std::source_location::current());
   // On a failure or a signal: closes without completing an output file, which is removed.
   void abandon() noexcept;
+
+ private:
+  enum class Mode { Closed, Input, Output };
+
+  std::string checkedName(std::string_view name, const std::source_location& where) const;
+  int peekByte(const std::source_location& where);
+  void put(char c, const std::source_location& where);
+  void flushBuffer(const std::source_location& where);
+  void commitOutput(const std::source_location& where);
+  [[noreturn]] void fail(int error, HostAction action, const std::source_location& where);
+
+  const DosDrive& drive_;
+  HostIo io_;
+  Mode mode_ = Mode::Closed;
+  int fd_ = -1;
+  std::string name_;  // the normalised name it was opened with
+  std::array<char, BufferSize> buffer_{};
+  std::size_t position_ = 0;  // Input: the next byte to read
+  std::size_t filled_ = 0;    // Input: bytes read into the buffer; Output: bytes waiting
+  bool ended_ = false;        // Input: the end of the data was met
+  std::uint8_t outputColumn_ = 0;
+  std::string target_;     // Output: the file that closeFile replaces or creates
+  std::string temporary_;  // Output: the new file being written
 };
 
 }  // namespace melvane

@@ -28,7 +28,9 @@ FailureLocation locationOf(const std::source_location& where) noexcept {
   return {segmentOf(where.file_name()), offset};
 }
 
-const char* Failure::what() const noexcept { return failureMessage(number_).data(); }
+const char* Failure::what() const noexcept {
+  return failureMessage(number_).data();
+}
 
 void raiseFailure(FailureCode code, const std::source_location& where) {
   throw Failure(code, where);

@@ -38,7 +38,9 @@ std::int16_t toIndex(Number x, std::source_location where) {
   return static_cast<std::int16_t>(rounded);
 }
 
-Number wholePart(Number x) noexcept { return std::floor(x); }
+Number wholePart(Number x) noexcept {
+  return std::floor(x);
+}
 
 Number remainderOf(Number a, Number b, std::source_location where) {
   const std::int64_t dividend = toInteger32(a, where);

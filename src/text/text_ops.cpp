@@ -6,7 +6,9 @@
 
 namespace melvane {
 
-int textLength(std::string_view t) noexcept { return static_cast<int>(t.size()); }
+int textLength(std::string_view t) noexcept {
+  return static_cast<int>(t.size());
+}
 
 int findText(std::string_view t, std::string_view p) noexcept {
   if (t.empty()) return 0;
@@ -32,7 +34,9 @@ std::string middlePart(std::string_view t, int s, int n, std::source_location wh
   return std::string(t.substr(start, static_cast<std::size_t>(n)));
 }
 
-char toCapital(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char toCapital(char c) noexcept {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 std::string toCapitals(std::string_view t) {
   std::string result(t);

@@ -100,8 +100,8 @@ TEST_F(ConsoleTest, NextZoneNearTheRightEdgeGoesToTheNextRow) {
   const struct {
     int column;
     Position after;
-  } cases[] = {{1, {3, 15}}, {15, {3, 29}}, {50, {3, 57}}, {57, {4, 1}}, {66, {4, 1}},
-               {80, {4, 1}}};
+  } cases[] = {{1, {3, 15}}, {15, {3, 29}}, {50, {3, 57}},
+               {57, {4, 1}}, {66, {4, 1}},  {80, {4, 1}}};
   for (const auto& c : cases) {
     console.locate(3, c.column);
     console.printText("", Separator::NextZone);
@@ -131,9 +131,7 @@ TEST_F(ConsoleTest, ColoursBlinkAndFoldBrightBackgrounds) {
 }
 
 TEST_F(ConsoleTest, OutOfRangeIsIllegalFunctionCall) {
-  const struct {
-    int row, column;
-  } badPlaces[] = {{26, 1}, {0, 1}, {1, 0}, {1, 81}};
+  const struct { int row, column; } badPlaces[] = {{26, 1}, {0, 1}, {1, 0}, {1, 81}};
   for (const auto& p : badPlaces) {
     EXPECT_THROW(console.locate(p.row, p.column), Failure) << p.row << "," << p.column;
   }
@@ -160,14 +158,22 @@ TEST(NumberFormat, SevenSignificantDigitsThenExponentForm) {
     Number value;
     const char* text;
   } cases[] = {
-      {0, " 0 "},           {1, " 1 "},
-      {5, " 5 "},           {1000, " 1000 "},
-      {1234567, " 1234567 "}, {9999999, " 9999999 "},
-      {12345678, " 1.234568E+07 "}, {10000000, " 1E+07 "},
-      {-3, "-3 "},          {0.5F, " .5 "},
-      {-2.25F, "-2.25 "},   {0.1F, " .1 "},
-      {1.5e-7F, " 1.5E-07 "}, {1e-7F, " .0000001 "},
-      {123.456F, " 123.456 "}, {3e20F, " 3E+20 "},
+      {0, " 0 "},
+      {1, " 1 "},
+      {5, " 5 "},
+      {1000, " 1000 "},
+      {1234567, " 1234567 "},
+      {9999999, " 9999999 "},
+      {12345678, " 1.234568E+07 "},
+      {10000000, " 1E+07 "},
+      {-3, "-3 "},
+      {0.5F, " .5 "},
+      {-2.25F, "-2.25 "},
+      {0.1F, " .1 "},
+      {1.5e-7F, " 1.5E-07 "},
+      {1e-7F, " .0000001 "},
+      {123.456F, " 123.456 "},
+      {3e20F, " 3E+20 "},
       {1e38F, " 1E+38 "},
   };
   for (const auto& c : cases) EXPECT_EQ(formatNumber(c.value), c.text) << c.value;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
+#include <cctype>
 
 #include "support/scripted_terminal.h"
 #include "text/failure.h"
@@ -23,10 +23,24 @@ std::string rowText(const Console& console, int r) {
 
 const Failure notFound(FailureCode::FileNotFound, std::source_location::current());
 
+bool isAddress(std::string_view text) {
+  if (text.size() != 9 || text[4] != ':') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i != 4 && !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 TEST(FatalReport, LineLayoutWithTwoBlanksBeforeAt) {
-  const std::regex layout(
-      "\r\nFile not found in module MELVANE  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
-  EXPECT_TRUE(std::regex_match(reportText(notFound), layout)) << reportText(notFound);
+  const std::string text = reportText(notFound);
+  const std::string_view head = "\r\nFile not found in module MELVANE  at address ";
+  ASSERT_TRUE(text.starts_with(head)) << text;
+  ASSERT_TRUE(text.ends_with("\r\n")) << text;
+  EXPECT_TRUE(isAddress(std::string_view(text).substr(head.size(), 9))) << text;
+  EXPECT_EQ(text.size(), head.size() + 9 + 2);
   const Failure unknown(1, std::source_location::current());
   EXPECT_TRUE(reportText(unknown).starts_with("\r\nUnprintable error in module MELVANE  at"));
 }

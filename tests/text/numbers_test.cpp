@@ -20,9 +20,8 @@ TEST(ToIndex, RoundsHalfToEvenWithinSixteenBits) {
   const struct {
     Number in;
     int out;
-  } cases[] = {{0.5F, 0},        {1.5F, 2},      {2.5F, 2},      {-2.5F, -2},
-               {2.7F, 3},        {-0.4F, 0},     {32767.4F, 32767}, {-32768.4F, -32768},
-               {1000.0F, 1000}};
+  } cases[] = {{0.5F, 0},  {1.5F, 2},         {2.5F, 2},           {-2.5F, -2},    {2.7F, 3},
+               {-0.4F, 0}, {32767.4F, 32767}, {-32768.4F, -32768}, {1000.0F, 1000}};
   for (const auto& c : cases) EXPECT_EQ(toIndex(c.in), c.out) << c.in;
 }
 

@@ -1,0 +1,159 @@
+// The browser's cost at the terminal: the bytes one key sends through the renderer, and the
+// time to work through keys typed ahead.
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "browser/browse.h"
+#include "console/renderer.h"
+
+namespace melvane {
+namespace {
+
+constexpr Key RightKey = extendedKey(scancode::Right);
+constexpr Key LeftKey = extendedKey(scancode::Left);
+constexpr Key DownKey = extendedKey(scancode::Down);
+constexpr Key UpKey = extendedKey(scancode::Up);
+constexpr Key SpaceKey = characterKey(keycode::Space);
+
+// Thrown when the script is used up, to leave the browser's loop.
+struct ScriptDone {};
+
+// A terminal that renders every flush with the real renderer and keeps each frame's size.
+// Typed-ahead keys are taken without waiting; the others arrive one per wait, so each of
+// them ends in a frame of its own.
+class CountingTerminal final : public Terminal {
+ public:
+  CountingTerminal(std::vector<Key> typedAhead, std::vector<Key> oneByOne)
+      : typedAhead_(typedAhead.begin(), typedAhead.end()),
+        oneByOne_(oneByOne.begin(), oneByOne.end()) {}
+
+  void show(const Screen& screen, const VisibleCursor& cursor) override {
+    bytes_.clear();
+    renderer_.render(screen, cursor, TerminalSize{25, 80}, bytes_);
+    frames.push_back(bytes_.size());
+  }
+  void bell() override {}
+  std::optional<Key> takeKey() override { return next(typedAhead_); }
+  std::optional<Key> awaitKey(std::chrono::milliseconds) override {
+    if (const auto key = next(oneByOne_)) return key;
+    throw ScriptDone{};
+  }
+  void discardKeys() override { typedAhead_.clear(); }
+  void pause(std::chrono::milliseconds) override {}
+  void handBack(const Screen&, Position) override {}
+
+  std::vector<std::size_t> frames;  // bytes per flush, the first being the whole first page
+
+ private:
+  static std::optional<Key> next(std::deque<Key>& keys) {
+    if (keys.empty()) return std::nullopt;
+    const Key key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+  std::deque<Key> typedAhead_;
+  std::deque<Key> oneByOne_;
+  Renderer renderer_{GlyphSet::Utf8};
+  std::string bytes_;
+};
+
+PageGrid gridOf(int count) {
+  PageGrid grid;
+  for (int k = 1; k <= count; ++k) {
+    const int slot = (k - 1) % PageCapacity;
+    std::string name = std::to_string(k);
+    name.insert(0, 4 - std::min<std::size_t>(4, name.size()), '0');
+    grid.at((k - 1) / PageCapacity + 1, slot % GridColumns + 1, slot / GridColumns + 1).name =
+        "S" + name;
+  }
+  grid.lastPage = count / PageCapacity + 1;
+  grid.lastRows = count % PageCapacity / GridColumns;
+  return grid;
+}
+
+// Runs the browser, keys given one by one, and returns the bytes of the last key's frame.
+std::size_t lastFrameBytes(PageGrid grid, std::vector<Key> keys) {
+  CountingTerminal terminal({}, std::move(keys));
+  Console console(terminal);
+  try {
+    browse(console, grid);
+  } catch (const ScriptDone&) {
+  }
+  return terminal.frames.back();
+}
+
+void reportBytes(benchmark::State& state, int songs, std::vector<Key> keys, std::size_t limit) {
+  const PageGrid grid = gridOf(songs);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = lastFrameBytes(grid, keys);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["limit"] = static_cast<double>(limit);
+  if (bytes > limit) state.SkipWithError("more bytes than the limit");
+}
+
+void BM_BytesForOneCursorMove(benchmark::State& state) {
+  reportBytes(state, 230, {DownKey, RightKey}, 48);
+}
+BENCHMARK(BM_BytesForOneCursorMove);
+
+void BM_BytesForOneSpace(benchmark::State& state) {
+  reportBytes(state, 230, {DownKey, SpaceKey}, 64);
+}
+BENCHMARK(BM_BytesForOneSpace);
+
+void BM_BytesForAPageTurn(benchmark::State& state) {
+  std::vector<Key> keys(GridRows, DownKey);  // the last Down leaves full page 1 for page 2
+  reportBytes(state, 230, keys, 2048);
+}
+BENCHMARK(BM_BytesForAPageTurn);
+
+// 2,000 cursor keys typed ahead over 1,000 songs: nine rounds of 100 Down and 90 Up, then 290
+// Right, which climb 90 and then 58 rows without reaching the end of the songs.
+void BM_TypedAheadCursorKeys(benchmark::State& state) {
+  std::vector<Key> keys;
+  for (int round = 0; round < 9; ++round) {
+    keys.insert(keys.end(), 100, DownKey);
+    keys.insert(keys.end(), 90, UpKey);
+  }
+  keys.insert(keys.end(), 290, RightKey);
+  // Row 149 counted over all pages, column 1: page 7, row 11, song 741.
+  constexpr int wantedRow = (149 - 1) % GridRows + 1;
+  const std::string wantedName = "S0741";
+  const PageGrid grid = gridOf(1000);
+  for (auto _ : state) {
+    state.PauseTiming();
+    PageGrid copy = grid;
+    CountingTerminal terminal(keys, {});
+    Console console(terminal);
+    state.ResumeTiming();
+    try {
+      browse(console, copy);
+    } catch (const ScriptDone&) {
+    }
+    state.PauseTiming();
+    std::string highlighted;
+    for (int column = 1; column <= 5; ++column) {
+      if (console.screen().at(wantedRow, column).attribute == attributeOf(7, 1)) {
+        highlighted += static_cast<char>(console.screen().at(wantedRow, column).character);
+      }
+    }
+    if (keys.size() != 2000 || highlighted != wantedName) {
+      state.SkipWithError("the cursor did not end on song 741");
+    }
+    state.ResumeTiming();
+  }
+  state.counters["keys"] = static_cast<double>(keys.size());
+  state.counters["target_ms"] = 50;
+}
+BENCHMARK(BM_TypedAheadCursorKeys)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace melvane
+
+BENCHMARK_MAIN();

@@ -1,0 +1,86 @@
+#include "browser/help_screens.h"
+
+#include <array>
+#include <string>
+
+#include "browser/page_view.h"
+#include "text/version.h"
+
+namespace melvane {
+
+namespace {
+
+constexpr std::string_view BannerName = "Melvane ";
+constexpr std::string_view BannerPurpose = " - tag your ROLs and write a DAT playlist";
+constexpr std::string_view BannerContact = " [contact: see README]";
+static_assert(BannerName.size() + Version.size() + BannerPurpose.size() + BannerContact.size() <=
+                  79,
+              "the banner must not wrap on an 80-column screen");
+
+// Lines 2 to 11 of both screens; line 1 is the banner.
+constexpr std::array<std::string_view, 10> SharedHead = {
+    "",
+    "This program will let you create a point DAT  file  containing  the  name of",
+    "your ROLs. The path name is optional. To tag files press  SpaceBar  to untag",
+    "them press SPACEBAR same key. Press the enter key to create the .DAT file. If",
+    "you want, you can also edit a existing DAT file.",
+    "",
+    "Command line: /? Help",
+    "              /r Load a DAT file",
+    "              [DRIVE]:\\path\\",
+    "",
+};
+
+constexpr std::array<std::string_view, 5> CommandHelpTail = {
+    "Please do not write a filespec. You can only write a path to know where to find",
+    "the ROLs.",
+    "",
+    "Also availble from author: GRAVLOCK.ZIP and KINDSCAN.ZIP",
+    "Any comment or the source code are also available from AUTHOR.",
+};
+
+constexpr std::array<std::string_view, 6> BrowserHelpTail = {
+    "The last [\\] in the path is very important. Please write a [\\] at then end",
+    "of the last sub directory you have written (C:\\DOWNLOAD\\). Jst write a path",
+    "",
+    "To move, use the cusors keys. To go to the end of the current page, press",
+    "END. To go to the top, press Home. Press spacebar to toggle files. To access",
+    "help, press ?",
+};
+
+template <std::size_t N>
+void printLines(Console& console, const std::array<std::string_view, N>& lines) {
+  for (const std::string_view line : lines) console.printText(line, Separator::EndLine);
+}
+
+void printSharedHead(Console& console) {
+  std::string banner{BannerName};
+  banner.append(Version).append(BannerPurpose).append(BannerContact);
+  console.printText(banner, Separator::EndLine);
+  printLines(console, SharedHead);
+}
+
+}  // namespace
+
+void waitKey(Console& console) {
+  while (console.pollKey().empty()) {
+  }
+}
+
+void showHelp(Console& console, const PageGrid& grid, int page) {
+  console.clearScreen();
+  printSharedHead(console);
+  printLines(console, BrowserHelpTail);
+  waitKey(console);
+  console.clearScreen();
+  drawPage(console, grid, page);
+}
+
+void showCommandHelp(Console& console) {
+  printSharedHead(console);
+  printLines(console, CommandHelpTail);
+  waitKey(console);
+  console.endProgram();
+}
+
+}  // namespace melvane

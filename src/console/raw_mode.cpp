@@ -1,0 +1,65 @@
+#include "console/raw_mode.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "text/failure.h"
+
+namespace melvane {
+
+int openControllingTerminal(const std::source_location& where) {
+  int fd = -1;
+  do {
+    fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) raiseFailure(FailureCode::DeviceUnavailable, where);
+  return fd;
+}
+
+RawMode::RawMode(int fd, const std::source_location& where) : fd_(fd) {
+  if (::tcgetattr(fd_, &saved_) != 0) {
+    ::close(fd_);
+    raiseFailure(FailureCode::DeviceUnavailable, where);
+  }
+  // Reads never block: the terminal is only read when poll says there is something, and a
+  // read that finds nothing must not look like a hang-up.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+}
+
+RawMode::~RawMode() {
+  leave();
+  ::close(fd_);
+}
+
+void RawMode::enter() noexcept {
+  termios raw = saved_;
+  // Input: no CR/NL translation (Enter stays 13), no flow control (Ctrl+S and Ctrl+Q are keys),
+  // all eight bits, no break or parity handling.
+  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP |
+                                        BRKINT | IGNBRK | PARMRK | INPCK);
+  // Output: the bytes exactly as written.
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  // No echo, no line editing, no signal keys (Ctrl+C, Ctrl+Z and Ctrl+\ are keys), no
+  // extended input processing (Ctrl+V is a key).
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  // A read returns as soon as one byte is there, and never waits by itself.
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  while (::tcsetattr(fd_, TCSANOW, &raw) != 0 && errno == EINTR) {
+  }
+  raw_ = true;
+}
+
+void RawMode::leave() noexcept {
+  if (!raw_) return;
+  while (::tcsetattr(fd_, TCSADRAIN, &saved_) != 0 && errno == EINTR) {
+  }
+  raw_ = false;
+}
+
+}  // namespace melvane

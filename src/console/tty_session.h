@@ -1,0 +1,70 @@
+// The terminal backend at work on an open terminal: raw mode, the signals that concern it, the
+// key queue and the renderer. TtyTerminal runs it on the controlling terminal; tests and
+// benchmarks run it on a pseudo-terminal of their own.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "console/cp437.h"
+#include "console/key_decoder.h"
+#include "console/raw_mode.h"
+#include "console/renderer.h"
+#include "console/signals.h"
+#include "console/terminal.h"
+
+namespace melvane {
+
+class TtySession final : public Terminal {
+ public:
+  static constexpr std::size_t KeyCapacity = 64;
+  // How long a lone ESC waits for the rest of a sequence before it is the Esc key.
+  static constexpr std::chrono::milliseconds EscapeWait{100};
+
+  // Takes over an open terminal, which is closed when the session ends; failure 68 when it is
+  // no terminal. Only one session may exist at a time (the signals have one place to go).
+  TtySession(int fd, GlyphSet glyphs, const std::source_location& where);
+  ~TtySession() override;
+
+  void show(const Screen& screen, const VisibleCursor& cursor) override;
+  void bell() override;
+  std::optional<Key> takeKey() override;
+  std::optional<Key> awaitKey(std::chrono::milliseconds limit) override;
+  void discardKeys() override;
+  void pause(std::chrono::milliseconds duration) override;
+  void handBack(const Screen& screen, Position printPosition) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void serviceSignals(bool drawNow);
+  void stopProcess(bool drawNow);
+  void takeOver(bool drawNow);
+  void redraw(bool drawNow);
+  void readAvailable();
+  void expireEscape(Clock::time_point now);
+  std::optional<Key> nextKey();
+  void sleepUntil(Clock::time_point until, bool forInput);
+  bool tooSmall() const noexcept;
+  void send(std::string_view bytes);
+  [[noreturn]] static void hangUp();
+
+  RawMode device_;       // first in, last out: it owns the descriptor
+  SignalWatch signals_;  // the handlers outlast raw mode at both ends
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  std::deque<Key> keys_;
+  std::optional<Clock::time_point> escapeDeadline_;
+  TerminalSize size_;
+  std::optional<Screen> shown_;  // the last screen shown, for the redraw after a resize
+  VisibleCursor shownCursor_;
+  bool handedBack_ = false;
+  std::string frame_;
+};
+
+}  // namespace melvane

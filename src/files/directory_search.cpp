@@ -1,0 +1,78 @@
+#include "files/directory_search.h"
+
+#include <cerrno>
+
+#include "files/dos_names.h"
+#include "files/host_directory.h"
+#include "files/host_errors.h"
+#include "files/host_path.h"
+#include "files/name_rules.h"
+#include "files/normalise_name.h"
+#include "files/wildcard.h"
+
+namespace melvane {
+
+// Only the entries whose DOS extension the pattern accepts need names: the others cannot take
+// any of their names.
+const std::vector<DosEntry>& DirectorySearch::readEntries(const std::string& directory,
+                                                          const DosPattern& wanted,
+                                                          const std::source_location& where) {
+  cache_.startReading(directory);
+  HostDirectory listing(directory);
+  if (!listing.isOpen()) {
+    if (listing.error() == ENOENT || listing.error() == ENOTDIR) return cache_.keep({}, {}, {});
+    raiseHostError(listing.error(), HostAction::Searching, where);
+  }
+  std::vector<DosEntry> candidates;
+  const int error = listing.forEach([&](std::string_view name, unsigned char type) {
+    if (wanted.matchesExtension(dosExtensionOf(name))) {
+      candidates.push_back({std::string(name), {}, type});
+    }
+  });
+  if (error != 0) raiseHostError(error, HostAction::Searching, where);
+  assignDosNames(candidates);
+  return cache_.keep(wanted.extensionField(), listing.identity(), std::move(candidates));
+}
+
+std::string DirectorySearch::findFirst(std::string_view pattern, std::source_location where) {
+  active_ = false;
+  names_.clear();
+  reached_ = 0;
+
+  std::string normalised = normaliseName(pattern, drive_, where);
+  if (isSeparator(normalised.back())) normalised += "*.*";
+  const NameParts parts = partsOf(normalised);
+  const auto directory = hostDirectoryOf(parts.directory, where);
+  if (!directory) return {};
+
+  const DosPattern wanted(parts.last);
+  const std::vector<DosEntry>* entries = cache_.find(*directory, wanted.extensionField());
+  if (entries == nullptr) entries = &readEntries(*directory, wanted, where);
+  for (const DosEntry& entry : *entries) {
+    if (names_.size() == MaxNames) break;
+    const bool hidden = entry.hostName.front() == '.';
+    if (!hidden && wanted.matches(entry.dosName) &&
+        isRegularFile(hostPathIn(*directory, entry.hostName), entry.type)) {
+      names_.push_back(entry.dosName);
+    }
+  }
+  active_ = true;
+  return nextName();
+}
+
+std::string DirectorySearch::findNext(std::source_location where) {
+  if (!active_) raiseFailure(FailureCode::IllegalFunctionCall, where);
+  return nextName();
+}
+
+std::string DirectorySearch::nextName() {
+  if (reached_ == names_.size()) {
+    active_ = false;
+    names_.clear();
+    reached_ = 0;
+    return {};
+  }
+  return names_[reached_++];
+}
+
+}  // namespace melvane

@@ -1,0 +1,49 @@
+#include "files/host_errors.h"
+
+#include <cerrno>
+
+namespace melvane {
+
+FailureCode failureOfHostError(int error, HostAction action) noexcept {
+  switch (error) {
+    case ENOENT:
+      return action == HostAction::Opening ? FailureCode::FileNotFound : FailureCode::PathNotFound;
+    case ENOTDIR:
+      return FailureCode::PathNotFound;
+    case EISDIR:
+    case EACCES:
+    case EPERM:
+      return FailureCode::PathFileAccessError;
+    case EROFS:
+    case EBUSY:
+    case ETXTBSY:
+      return FailureCode::PermissionDenied;
+    case EMFILE:
+    case ENFILE:
+      return FailureCode::TooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return action == HostAction::Writing ? FailureCode::DiskFull : FailureCode::TooManyFiles;
+    case EFBIG:
+      return FailureCode::DiskFull;
+    case ENAMETOOLONG:
+      return FailureCode::BadFileName;
+    case ENOMEM:
+      return FailureCode::OutOfMemory;
+    case ENXIO:
+    case ENODEV:
+      return FailureCode::DeviceUnavailable;
+    case ENOMEDIUM:
+      return FailureCode::DiskNotReady;
+    case EMEDIUMTYPE:
+      return FailureCode::DiskMediaError;
+    default:
+      return FailureCode::DeviceIoError;
+  }
+}
+
+void raiseHostError(int error, HostAction action, const std::source_location& where) {
+  raiseFailure(failureOfHostError(error, action), where);
+}
+
+}  // namespace melvane

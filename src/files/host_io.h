@@ -1,0 +1,23 @@
+// The system calls the file channel moves its data with, replaceable so that a test can make
+// one of them fail partway the way a full or failing disk does.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+
+namespace melvane {
+
+struct HostIo {
+  // Each returns what the system call of its name returns and sets errno the same way.
+  std::function<ssize_t(int, void*, std::size_t)> read;
+  std::function<ssize_t(int, const void*, std::size_t)> write;
+  std::function<int(int)> fsync;
+  std::function<int(const char*, const char*)> rename;
+
+  // The real system calls.
+  static HostIo system();
+};
+
+}  // namespace melvane

@@ -1,0 +1,132 @@
+#include "files/host_path.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "files/dos_names.h"
+#include "files/host_directory.h"
+#include "files/host_errors.h"
+#include "files/name_rules.h"
+#include "text/text_ops.h"
+
+namespace melvane {
+
+namespace {
+
+constexpr std::size_t DriveLength = 2;  // "C:"
+
+bool exists(const std::string& path) noexcept {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::string toSmallLetters(std::string_view text) {
+  std::string small(text);
+  for (char& c : small) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return small;
+}
+
+// A directory that may be passed through but not read: only the name as typed, or in small
+// letters, can be tried.
+EntryLookup probeUnreadable(const std::string& directory, std::string_view component,
+                            const std::source_location& where) {
+  const std::string typed(withoutEmptyExtension(component));
+  for (const std::string& name : {typed, toSmallLetters(typed)}) {
+    if (exists(hostPathIn(directory, name))) return {Lookup::Found, name};
+  }
+  raiseHostError(EACCES, HostAction::Searching, where);
+}
+
+}  // namespace
+
+NameParts partsOf(std::string_view normalised) {
+  NameParts parts;
+  std::string_view rest = normalised.substr(std::min(DriveLength, normalised.size()));
+  for (;;) {
+    std::size_t end = 0;
+    while (end < rest.size() && !isSeparator(rest[end])) ++end;
+    if (end == rest.size()) {
+      parts.last = rest;
+      return parts;
+    }
+    if (end > 0) parts.directory.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+}
+
+std::string hostPathIn(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path += name;
+  return path;
+}
+
+EntryLookup lookUpEntry(const std::string& directory, std::string_view component,
+                        const std::source_location& where) {
+  HostDirectory listing(directory);
+  if (!listing.isOpen()) {
+    const int error = listing.error();
+    if (error == ENOENT || error == ENOTDIR) return {Lookup::NoDirectory, {}};
+    if (error == EACCES) return probeUnreadable(directory, component, where);
+    raiseHostError(error, HostAction::Searching, where);
+  }
+  const auto dot = component.find('.');
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
+  std::vector<DosEntry> sameExtension;
+  std::string byOwnName;
+  const int error = listing.forEach([&](std::string_view name, unsigned char type) {
+    if (dosExtensionOf(name) == extension) sameExtension.push_back({std::string(name), {}, type});
+    const auto form = componentForm(name);
+    if (form && sameDosName(*form, component) &&
+        (byOwnName.empty() || listsBefore(name, byOwnName))) {
+      byOwnName = name;
+    }
+  });
+  if (error != 0) raiseHostError(error, HostAction::Searching, where);
+  assignDosNames(sameExtension);
+  for (DosEntry& entry : sameExtension) {
+    if (sameDosName(entry.dosName, component)) return {Lookup::Found, std::move(entry.hostName)};
+  }
+  if (!byOwnName.empty()) return {Lookup::Found, std::move(byOwnName)};
+  return {Lookup::NoEntry, {}};
+}
+
+std::optional<std::string> hostDirectoryOf(std::span<const std::string_view> components,
+                                           const std::source_location& where) {
+  std::string directory = "/";
+  for (const std::string_view component : components) {
+    EntryLookup found = lookUpEntry(directory, component, where);
+    if (found.outcome != Lookup::Found) return std::nullopt;
+    directory = hostPathIn(directory, found.hostName);
+  }
+  return directory;
+}
+
+std::string dosNameIn(const std::string& directory, std::string_view hostName) {
+  const std::string extension = dosExtensionOf(hostName);
+  std::vector<DosEntry> sameExtension;
+  bool listed = false;
+  HostDirectory listing(directory);
+  if (listing.isOpen()) {
+    listed = listing.forEach([&](std::string_view name, unsigned char type) {
+      if (dosExtensionOf(name) == extension) {
+        sameExtension.push_back({std::string(name), {}, type});
+      }
+    }) == 0;
+  }
+  // A directory that cannot be read names the entry as if it stood there alone.
+  if (!listed) sameExtension.assign(1, DosEntry{std::string(hostName), {}, 0});
+  assignDosNames(sameExtension);
+  for (const DosEntry& entry : sameExtension) {
+    if (entry.hostName == hostName) return entry.dosName;
+  }
+  std::vector<DosEntry> alone{DosEntry{std::string(hostName), {}, 0}};
+  assignDosNames(alone);
+  return alone.front().dosName;
+}
+
+}  // namespace melvane

@@ -1,0 +1,41 @@
+// Finding the host entries that the components of a normalised DOS name stand for.
+#pragma once
+
+#include <optional>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace melvane {
+
+// A normalised name ("C:\SONGS\*.ROL") taken apart: the components of its directory from the
+// root, empty ones left out, and its last component (empty when the name ends in a separator).
+struct NameParts {
+  std::vector<std::string_view> directory;
+  std::string_view last;
+};
+NameParts partsOf(std::string_view normalised);
+
+std::string hostPathIn(std::string_view directory, std::string_view name);
+
+enum class Lookup { Found, NoEntry, NoDirectory };
+struct EntryLookup {
+  Lookup outcome = Lookup::NoEntry;
+  std::string hostName;
+};
+
+// The entry of the host directory whose DOS name is the component or, failing that, whose own
+// name takes the component's form; the first in listing order where several do.
+EntryLookup lookUpEntry(const std::string& directory, std::string_view component,
+                        const std::source_location& where);
+
+// The host path of the directory the components name, or nothing when one names no entry.
+std::optional<std::string> hostDirectoryOf(std::span<const std::string_view> components,
+                                           const std::source_location& where);
+
+// The DOS name that the entry has in the host directory.
+std::string dosNameIn(const std::string& directory, std::string_view hostName);
+
+}  // namespace melvane

@@ -1,0 +1,35 @@
+// The rules a DOS file name component follows, shared by name normalising, DOS names of host
+// entries and the resolving of typed long names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace melvane {
+
+inline constexpr std::size_t NamePartLength = 8;
+inline constexpr std::size_t ExtensionLength = 3;
+
+constexpr bool isSeparator(char c) noexcept {
+  return c == '\\' || c == '/';
+}
+
+// Characters a name refuses anywhere: controls, '"' and + , : ; < = > [ ] |.
+bool isRefusedCharacter(char c) noexcept;
+
+// Printable ASCII that may stand in a DOS name: no blank, dot, separator or wildcard.
+bool isDosNameCharacter(char c) noexcept;
+
+// A component as a typed name becomes: capitals, name part of at most 8 characters (a 9th
+// begins the extension), extension of at most 3. Refused (nullopt) when it begins with a dot,
+// holds a refused character or a second dot. "*" and "?" stay.
+std::optional<std::string> componentForm(std::string_view component);
+
+// Two DOS names or forms are the same name; a dot with no extension after it counts as none.
+bool sameDosName(std::string_view a, std::string_view b) noexcept;
+
+// The name without a dot that ends it ("ABC." names ABC).
+std::string_view withoutEmptyExtension(std::string_view name) noexcept;
+
+}  // namespace melvane

@@ -1,0 +1,239 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace melvane {
+namespace {
+
+using Keys = std::vector<Key>;
+
+constexpr Key ch(char c) { return characterKey(static_cast<std::uint8_t>(c)); }
+constexpr Key ext(std::uint8_t scan) { return extendedKey(scan); }
+
+// Feeds the bytes one by one, then lets the lone-ESC wait run out.
+Keys decode(KeyDecoder& decoder, std::string_view bytes) {
+  Keys keys;
+  for (const char byte : bytes) {
+    const auto result = decoder.feed(static_cast<std::uint8_t>(byte));
+    if (result.outcome == KeyDecoder::Outcome::Key) keys.push_back(result.key);
+  }
+  if (const auto key = decoder.expire()) keys.push_back(*key);
+  return keys;
+}
+
+Keys decode(std::string_view bytes) {
+  KeyDecoder decoder;
+  return decode(decoder, bytes);
+}
+
+struct Sequence {
+  const char* name;
+  std::string_view bytes;
+  Keys keys;
+};
+
+// What xterm, VTE, rxvt, the Linux console, screen and tmux send for the keys of the PC.
+const Sequence RealSequences[] = {
+    // Cursor keys, normal and application mode.
+    {"xterm Up", "\x1b[A", {ext(scancode::Up)}},
+    {"xterm Down", "\x1b[B", {ext(scancode::Down)}},
+    {"xterm Right", "\x1b[C", {ext(scancode::Right)}},
+    {"xterm Left", "\x1b[D", {ext(scancode::Left)}},
+    {"application Up", "\x1bOA", {ext(scancode::Up)}},
+    {"application Down", "\x1bOB", {ext(scancode::Down)}},
+    {"application Right", "\x1bOC", {ext(scancode::Right)}},
+    {"application Left", "\x1bOD", {ext(scancode::Left)}},
+    // Home and End in all their forms.
+    {"xterm Home", "\x1b[H", {ext(scancode::Home)}},
+    {"xterm End", "\x1b[F", {ext(scancode::End)}},
+    {"application Home", "\x1bOH", {ext(scancode::Home)}},
+    {"application End", "\x1bOF", {ext(scancode::End)}},
+    {"Linux console/tmux Home", "\x1b[1~", {ext(scancode::Home)}},
+    {"Linux console/tmux End", "\x1b[4~", {ext(scancode::End)}},
+    {"rxvt Home", "\x1b[7~", {ext(scancode::Home)}},
+    {"rxvt End", "\x1b[8~", {ext(scancode::End)}},
+    // The rest of the cursor block.
+    {"PgUp", "\x1b[5~", {ext(scancode::PgUp)}},
+    {"PgDn", "\x1b[6~", {ext(scancode::PgDn)}},
+    {"Ins", "\x1b[2~", {ext(scancode::Ins)}},
+    {"Del", "\x1b[3~", {ext(scancode::Del)}},
+    // Function keys.
+    {"xterm F1", "\x1bOP", {ext(59)}},
+    {"xterm F2", "\x1bOQ", {ext(60)}},
+    {"xterm F3", "\x1bOR", {ext(61)}},
+    {"xterm F4", "\x1bOS", {ext(62)}},
+    {"rxvt F1", "\x1b[11~", {ext(59)}},
+    {"rxvt F2", "\x1b[12~", {ext(60)}},
+    {"rxvt F3", "\x1b[13~", {ext(61)}},
+    {"rxvt F4", "\x1b[14~", {ext(62)}},
+    {"F5", "\x1b[15~", {ext(63)}},
+    {"F6", "\x1b[17~", {ext(64)}},
+    {"F7", "\x1b[18~", {ext(65)}},
+    {"F8", "\x1b[19~", {ext(66)}},
+    {"F9", "\x1b[20~", {ext(67)}},
+    {"F10", "\x1b[21~", {ext(68)}},
+    {"F11", "\x1b[23~", {ext(scancode::F11)}},
+    {"F12", "\x1b[24~", {ext(scancode::F12)}},
+    {"Linux console F1", "\x1b[[A", {ext(59)}},
+    {"Linux console F2", "\x1b[[B", {ext(60)}},
+    {"Linux console F3", "\x1b[[C", {ext(61)}},
+    {"Linux console F4", "\x1b[[D", {ext(62)}},
+    {"Linux console F5", "\x1b[[E", {ext(63)}},
+    // With modifiers: Ctrl+Left, Ctrl+Right and Ctrl+End have codes of their own.
+    {"xterm Ctrl+Left", "\x1b[1;5D", {ext(scancode::CtrlLeft)}},
+    {"xterm Ctrl+Right", "\x1b[1;5C", {ext(scancode::CtrlRight)}},
+    {"xterm Ctrl+End", "\x1b[1;5F", {ext(scancode::CtrlEnd)}},
+    {"xterm VT220 Ctrl+End", "\x1b[4;5~", {ext(scancode::CtrlEnd)}},
+    {"old xterm Ctrl+Left", "\x1b[5D", {ext(scancode::CtrlLeft)}},
+    {"SS3 Ctrl+Right", "\x1bO5C", {ext(scancode::CtrlRight)}},
+    {"rxvt Ctrl+Left", "\x1bOd", {ext(scancode::CtrlLeft)}},
+    {"rxvt Ctrl+Right", "\x1bOc", {ext(scancode::CtrlRight)}},
+    {"rxvt Ctrl+End", "\x1b[8^", {ext(scancode::CtrlEnd)}},
+    {"rxvt Ctrl+Shift+End", "\x1b[8@", {ext(scancode::CtrlEnd)}},
+    {"xterm Ctrl+Shift+Left", "\x1b[1;6D", {ext(scancode::CtrlLeft)}},
+    // Other modified keys are the plain key.
+    {"xterm Shift+Up", "\x1b[1;2A", {ext(scancode::Up)}},
+    {"xterm Alt+Left", "\x1b[1;3D", {ext(scancode::Left)}},
+    {"xterm Ctrl+Home", "\x1b[1;5H", {ext(scancode::Home)}},
+    {"xterm Shift+End", "\x1b[1;2F", {ext(scancode::End)}},
+    {"xterm Ctrl+Del", "\x1b[3;5~", {ext(scancode::Del)}},
+    {"xterm Shift+F1", "\x1b[1;2P", {ext(59)}},
+    {"xterm Ctrl+F5", "\x1b[15;5~", {ext(63)}},
+    {"rxvt Ctrl+Home", "\x1b[7^", {ext(scancode::Home)}},
+    {"rxvt Shift+Ins", "\x1b[2$", {ext(scancode::Ins)}},
+    {"rxvt Shift+Up", "\x1b[a", {ext(scancode::Up)}},
+    {"rxvt Ctrl+Up", "\x1bOa", {ext(scancode::Up)}},
+    {"Shift+Tab", "\x1b[Z", {ch('\t')}},
+    // The keypad in application mode.
+    {"keypad Enter", "\x1bOM", {ch('\r')}},
+    {"keypad 7", "\x1bOw", {ch('7')}},
+    {"keypad minus", "\x1bOm", {ch('-')}},
+    // Alt with a letter or digit: code 0 and the PC's scan code.
+    {"Alt+D", "\x1b"
+              "d",
+     {ext(32)}},
+    {"Alt+Shift+D", "\x1b"
+                    "D",
+     {ext(32)}},
+    {"Alt+Q", "\x1bq", {ext(16)}},
+    {"Alt+M", "\x1bm", {ext(50)}},
+    {"Alt+1", "\x1b"
+              "1",
+     {ext(120)}},
+    {"Alt+0", "\x1b"
+              "0",
+     {ext(129)}},
+    // Alt with anything else has no PC code.
+    {"Alt+comma", "\x1b,", {}},
+    // Plain keys.
+    {"Esc after the wait", "\x1b", {ch('\x1b')}},
+    {"Esc twice", "\x1b\x1b", {ch('\x1b'), ch('\x1b')}},
+    {"Backspace 127", "\x7f", {ch('\b')}},
+    {"Backspace 8", "\b", {ch('\b')}},
+    {"Enter", "\r", {ch('\r')}},
+    {"CR LF is one Enter", "\r\n", {ch('\r')}},
+    {"two Enters", "\r\r", {ch('\r'), ch('\r')}},
+    {"CR then LF later", "\ra\n", {ch('\r'), ch('a'), ch('\n')}},
+    {"Ctrl+C, Ctrl+Z, Ctrl+S, Ctrl+Q", "\x03\x1a\x13\x11", {ch(3), ch(26), ch(19), ch(17)}},
+    {"Tab", "\t", {ch('\t')}},
+    {"Ctrl+Space", std::string_view("\0", 1), {}},
+    {"text in the case typed", "aH?", {ch('a'), ch('H'), ch('?')}},
+    {"high bytes", "\xc3\xa9", {ch('\xc3'), ch('\xa9')}},
+    // Unknown sequences go whole, and the key after them stays.
+    {"unknown numbered key", "\x1b[99~x", {ch('x')}},
+    {"bracketed paste mark", "\x1b[200~a", {ch('a')}},
+    {"device attributes answer", "\x1b[?1;2cb", {ch('b')}},
+    {"modifyOtherKeys Ctrl+Enter", "\x1b[27;5;13~\r", {ch('\r')}},
+    {"SGR mouse report", "\x1b[<0;10;5Mq", {ch('q')}},
+    {"focus report", "\x1b[Iz", {ch('z')}},
+    {"Linux console keypad 5", "\x1b[Gk", {ch('k')}},
+    {"unknown SS3", "\x1bOzy", {ch('y')}},
+    {"unknown Linux console key", "\x1b[[Zw", {ch('w')}},
+    {"overlong parameters", "\x1b[1;2;3;4;5;6;7;8;9~v", {ch('v')}},
+    // A sequence broken off by a control byte: the byte is a key of its own.
+    {"broken off by the next sequence", "\x1b[1;\x1b[A", {ext(scancode::Up)}},
+    {"broken off by Enter", "\x1b[\r", {ch('\r')}},
+    {"broken off by Backspace", "\x1bO\x7f", {ch('\b')}},
+};
+
+TEST(KeyDecoder, DecodesTheSequencesOfRealTerminals) {
+  for (const Sequence& sequence : RealSequences) {
+    EXPECT_EQ(decode(sequence.bytes), sequence.keys) << sequence.name;
+  }
+}
+
+TEST(KeyDecoder, GivesOneResultPerByte) {
+  KeyDecoder decoder;
+  using Outcome = KeyDecoder::Outcome;
+  const std::string_view bytes = "\x1b[1;5Dx\r\n\x1b[99~";
+  const Outcome expected[] = {Outcome::NeedMore, Outcome::NeedMore, Outcome::NeedMore,
+                              Outcome::NeedMore, Outcome::NeedMore, Outcome::Key,
+                              Outcome::Key,      Outcome::Key,      Outcome::NotAKey,
+                              Outcome::NeedMore, Outcome::NeedMore, Outcome::NeedMore,
+                              Outcome::NeedMore, Outcome::NotAKey};
+  ASSERT_EQ(bytes.size(), std::size(expected));
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    EXPECT_EQ(decoder.feed(static_cast<std::uint8_t>(bytes[i])).outcome, expected[i])
+        << "byte " << i;
+  }
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossSlowReadsAreNeverTyped) {
+  // A slow link delivers each byte on its own, with the lone-ESC wait running out between
+  // them: only the bare ESC may turn into Esc, never the start of a sequence.
+  for (const Sequence& sequence : RealSequences) {
+    if (sequence.bytes.size() < 3 || sequence.bytes[0] != '\x1b') continue;
+    if (sequence.bytes[1] != '[' && sequence.bytes[1] != 'O') continue;
+    if (sequence.bytes.find('\x1b', 1) != std::string_view::npos) continue;
+    KeyDecoder decoder;
+    Keys keys;
+    for (std::size_t i = 0; i < sequence.bytes.size(); ++i) {
+      const auto result = decoder.feed(static_cast<std::uint8_t>(sequence.bytes[i]));
+      if (result.outcome == KeyDecoder::Outcome::Key) keys.push_back(result.key);
+      if (i > 0) {
+        EXPECT_FALSE(decoder.expire().has_value()) << sequence.name << " byte " << i;
+      }
+    }
+    EXPECT_EQ(keys, sequence.keys) << sequence.name;
+  }
+}
+
+TEST(KeyDecoder, LoneEscapeWaitsForTheTimeOut) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.feed(0x1b).outcome, KeyDecoder::Outcome::NeedMore);
+  EXPECT_TRUE(decoder.escapePending());
+  const auto key = decoder.expire();
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(*key, characterKey(keycode::Esc));
+  EXPECT_FALSE(decoder.escapePending());
+  EXPECT_FALSE(decoder.expire().has_value());
+  // After the Esc, the next bytes are keys of their own.
+  EXPECT_EQ(decode(decoder, "[A"), (Keys{ch('['), ch('A')}));
+}
+
+TEST(KeyDecoder, ResetForgetsAHalfSequence) {
+  KeyDecoder decoder;
+  decode(decoder, "\x1b[1;");
+  decoder.reset();
+  EXPECT_EQ(decode(decoder, "5D"), (Keys{ch('5'), ch('D')}));
+}
+
+TEST(KeyDecoder, BurstOfTenThousandBytesKeepsEveryKeyInOrder) {
+  std::string bytes;
+  Keys expected;
+  const std::string_view pieces[] = {"x", "\x1b[B", "\x1bOP", "\r\n", "\x1b[1;5C", "\x7f"};
+  const Key keys[] = {ch('x'),        ext(scancode::Down),      ext(59),
+                      ch('\r'),       ext(scancode::CtrlRight), ch('\b')};
+  for (std::size_t i = 0; bytes.size() < 10'000; ++i) {
+    bytes += pieces[i % std::size(pieces)];
+    expected.push_back(keys[i % std::size(keys)]);
+  }
+  EXPECT_EQ(decode(bytes), expected);
+}
+
+}  // namespace
+}  // namespace melvane

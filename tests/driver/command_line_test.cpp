@@ -1,0 +1,109 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "console/program_end.h"
+#include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
+
+namespace melvane {
+namespace {
+
+using testing::ScriptedTerminal;
+using testing::TempDir;
+using testing::WorkingDirectory;
+
+TEST(RemoveAll, AdvancesPastEachRemoval) {
+  const struct {
+    const char* subject;
+    const char* pattern;
+    const char* result;
+  } cases[] = {
+      {"/R/R", "/R", "/R"},
+      {"/R /R", "/R", " "},
+      {"/RC:\\DOWNLOAD\\", "/R", "C:\\DOWNLOAD\\"},
+      {"C:/ROLS", "/R", "C:OLS"},
+      {"NONE", "/R", "NONE"},
+      {"/R", "/R", ""},
+      {"A/R/R/RB", "/R", "A/RB"},
+  };
+  for (const auto& c : cases) {
+    std::string subject = c.subject;
+    removeAll(subject, c.pattern);
+    EXPECT_EQ(subject, c.result) << c.subject;
+  }
+}
+
+struct Parsed {
+  SearchPaths paths;
+  bool loaded = false;
+  bool help = false;
+  std::string firstRow;
+};
+
+Parsed parse(std::string_view tail) {
+  TempDir dir;
+  dir.write("LIST.DAT", "A *A*\r\n");
+  const WorkingDirectory cwd(dir.path());
+  ScriptedTerminal terminal;
+  terminal.type("list.dat");
+  terminal.type(characterKey(keycode::Enter));
+  terminal.type(characterKey('k'));  // closes the help when it is shown
+  Console console(terminal);
+  const DosDrive drive;
+  FileChannel channel(drive);
+  auto loaded = std::make_unique<LoadedList>();
+  Parsed parsed;
+  try {
+    parsed.paths = parseCommandLine(console, channel, tail, *loaded);
+  } catch (const ProgramEnd&) {
+    parsed.help = true;
+  }
+  parsed.loaded = loaded->playlistLoaded == 1;
+  for (int c = 1; c <= 20; ++c)
+    parsed.firstRow += static_cast<char>(console.screen().at(1, c).character);
+  return parsed;
+}
+
+TEST(ParseCommandLine, SearchPathsFromTheTail) {
+  const struct {
+    const char* tail;
+    const char* searchPath;
+    bool loads;
+  } cases[] = {
+      {"", "", false},
+      {"C:\\DOWNLOAD", "C:\\DOWNLOAD\\", false},
+      {"C:\\DOWNLOAD\\", "C:\\DOWNLOAD\\", false},
+      {"C:", "C:", false},
+      {"SONGS", "SONGS\\", false},
+      {"/R", "\\", true},
+      {"/RC:\\DOWNLOAD\\", "C:\\DOWNLOAD\\", true},
+      {"C:\\DOWNLOAD\\ /R", "C:\\DOWNLOAD\\ \\", true},
+      {"/R C:\\DOWNLOAD\\", " C:\\DOWNLOAD\\", true},
+      {"/R/R", "/R\\", true},
+      {"C:/ROLS", "C:OLS\\", true},
+      {"? ", "? \\", false},
+      {"SONGS ", "SONGS \\", false},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = parse(c.tail);
+    EXPECT_FALSE(parsed.help) << c.tail;
+    EXPECT_EQ(parsed.paths.searchPath, c.searchPath) << c.tail;
+    EXPECT_EQ(parsed.paths.searchSpec, std::string(c.searchPath) + "*.rol") << c.tail;
+    EXPECT_EQ(parsed.loaded, c.loads) << c.tail;
+  }
+}
+
+TEST(ParseCommandLine, HelpComesBeforeEverythingElse) {
+  for (const char* tail : {"/?", "?", "SONGS/?", "/R/?", "/? /R C:\\X"}) {
+    const Parsed parsed = parse(tail);
+    EXPECT_TRUE(parsed.help) << tail;
+    EXPECT_FALSE(parsed.loaded) << tail;
+    EXPECT_TRUE(parsed.firstRow.starts_with("Melvane")) << tail;
+  }
+}
+
+}  // namespace
+}  // namespace melvane

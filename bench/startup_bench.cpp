@@ -87,12 +87,12 @@ void BM_StartToFirstPage(benchmark::State& state) {
     if (child == 0) {
       if (::chdir(dir.c_str()) != 0) _exit(127);
       ::setenv("LANG", "C.UTF-8", 1);
-      ::execl(MELVANE_BINARY, MELVANE_BINARY, "/r", static_cast<char*>(nullptr));
+      ::execl(MELVANE_BINARY, MELVANE_BINARY, "/r", ".", static_cast<char*>(nullptr));
       _exit(127);
     }
     std::string seen;
     const auto deadline = start + std::chrono::seconds(10);
-    readUntil(master, seen, "(i.e.:MUSILAN.DAT): ", deadline);
+    readUntil(master, seen, "MUSILAN.DAT):", deadline);
     const auto typed = Clock::now();
     writeAll(master, "list.dat\r");
     // The first page is complete when the program falls quiet with the last name of it shown.

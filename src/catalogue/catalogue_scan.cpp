@@ -61,7 +61,9 @@ void placeSongs(Console& console, const ScanList& scanList, int songCount, const
     }
     console.locate(1, ProgressColumn);
     console.printNumber(static_cast<Number>(k));
+    console.flushIfDue();
   }
+  console.flush();  // the final count stays visible until the page replaces it
   grid.lastPage = page;
   grid.lastRows = static_cast<int>(wholePart(remainderOf(static_cast<Number>(kept), PageCapacity) /
                                              static_cast<Number>(GridColumns)));

@@ -12,6 +12,7 @@ namespace {
 
 // How long pollKey sleeps on the terminal when no key is queued: it wakes at once on a key.
 constexpr std::chrono::milliseconds IdleWait{1000};
+constexpr std::chrono::milliseconds ProgressInterval{100};
 
 }  // namespace
 
@@ -103,6 +104,11 @@ void Console::beep() {
 
 void Console::flush() {
   terminal_.show(screen_, cursor_);
+  lastFlush_ = std::chrono::steady_clock::now();
+}
+
+void Console::flushIfDue() {
+  if (std::chrono::steady_clock::now() - lastFlush_ >= ProgressInterval) flush();
 }
 
 void Console::endProgram() {

@@ -2,6 +2,7 @@
 // keyboard. All program output goes through here; the terminal only mirrors the model.
 #pragma once
 
+#include <chrono>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ class Console {
   void showCursor(CursorShape shape, Position at) noexcept { cursor_ = {shape, at}; }
   void hideCursor() noexcept { cursor_ = {}; }
   void flush();
+  // Shows work in progress (a long scan) without writing more than a few frames a second.
+  void flushIfDue();
   void handBack() { terminal_.handBack(screen_, position_); }
 
   const Screen& screen() const noexcept { return screen_; }
@@ -51,6 +54,7 @@ class Console {
   Position position_;
   std::uint8_t colour_ = attributeOf(7, 0);
   VisibleCursor cursor_;
+  std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace melvane

@@ -47,7 +47,11 @@ SignalWatch::SignalWatch(const std::source_location& where) {
   signalPipe = writeEnd_;
   const struct sigaction action = handlerAction();
   for (std::size_t i = 0; i < Watched.size(); ++i) {
-    ::sigaction(Watched[i], &action, &previous_[i]);
+    ::sigaction(Watched[i], nullptr, &previous_[i]);
+    // An ending or stop signal ignored by whoever started us (nohup, say) stays ignored.
+    const bool keepsIgnoring = previous_[i].sa_handler == SIG_IGN && Watched[i] != SIGCONT &&
+                               Watched[i] != SIGWINCH;
+    if (!keepsIgnoring) ::sigaction(Watched[i], &action, nullptr);
   }
 }
 

@@ -214,6 +214,23 @@ TEST_F(TtySessionTest, EndingSignalsEndTheProgramAndDispositionsComeBack) {
   }
 }
 
+TEST_F(TtySessionTest, SignalIgnoredAtStartStaysIgnored) {
+  // As under nohup.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  ::sigaction(SIGHUP, &ignore, &before);
+  {
+    TtySession& session = start();
+    ::raise(SIGHUP);
+    EXPECT_FALSE(endOf([&] { session.takeKey(); }).has_value());
+    session_.reset();
+  }
+  struct sigaction after {};
+  ::sigaction(SIGHUP, &before, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+}
+
 TEST_F(TtySessionTest, SignalIsNoticedWhileWaiting) {
   TtySession& session = start();
   ::raise(SIGTERM);

@@ -27,7 +27,9 @@ struct PageGrid {
   int lastRows = 0;  // INT((SongCount MOD 115) / 5)
 
   static constexpr std::size_t index(int page, int column, int row) noexcept {
-    return static_cast<std::size_t>((page * (GridColumns + 1) + column) * (GridRows + 1) + row);
+    const auto p = static_cast<std::size_t>(page);
+    const auto c = static_cast<std::size_t>(column);
+    return (p * (GridColumns + 1) + c) * (GridRows + 1) + static_cast<std::size_t>(row);
   }
   std::array<GridCell,
              static_cast<std::size_t>((PageCount + 1) * (GridColumns + 1) * (GridRows + 1))>

@@ -121,8 +121,8 @@ void appendGlyph(std::string& out, std::uint8_t byte, GlyphSet glyphs) {
 GlyphSet localeGlyphSet() noexcept {
   // A locale object of our own: the process-wide locale stays as it is, so that no other
   // part of the program sees its character classes change.
-  const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) {
+  const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", nullptr);
+  if (locale == nullptr) {
     return variableNamesUtf8() ? GlyphSet::Utf8 : GlyphSet::Ascii;
   }
   const bool utf8 = namesUtf8(::nl_langinfo_l(CODESET, locale));

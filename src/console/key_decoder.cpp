@@ -14,14 +14,18 @@ constexpr std::uint8_t Delete = 127;
 constexpr int MaxParameterValue = 9999;
 
 // The xterm modifier parameter is 1 plus a bit set: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta.
-constexpr bool hasCtrl(int modifier) noexcept { return modifier > 1 && ((modifier - 1) & 4) != 0; }
+constexpr bool hasCtrl(int modifier) noexcept {
+  return modifier > 1 && ((modifier - 1) & 4) != 0;
+}
 
 constexpr bool isLetterOrDigit(std::uint8_t byte) noexcept {
   return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
          (byte >= '0' && byte <= '9');
 }
 
-constexpr bool isFinal(std::uint8_t byte) noexcept { return byte >= 0x40 && byte <= 0x7E; }
+constexpr bool isFinal(std::uint8_t byte) noexcept {
+  return byte >= 0x40 && byte <= 0x7E;
+}
 
 // Keys common to the CSI and SS3 forms, by their final letter.
 std::optional<Key> cursorLetter(std::uint8_t final, bool ctrl) noexcept {
@@ -105,7 +109,9 @@ std::optional<Key> KeyDecoder::expire() noexcept {
   return characterKey(keycode::Esc);
 }
 
-void KeyDecoder::reset() noexcept { *this = KeyDecoder(); }
+void KeyDecoder::reset() noexcept {
+  *this = KeyDecoder();
+}
 
 KeyDecoder::Result KeyDecoder::ground(std::uint8_t byte) noexcept {
   switch (byte) {

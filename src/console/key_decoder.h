@@ -51,7 +51,7 @@ class KeyDecoder {
   State state_ = State::Ground;
   bool afterCarriageReturn_ = false;
   std::array<int, MaxParameters> parameters_{};
-  int parameterCount_ = 0;  // parameters begun; 0 while none was given
+  int parameterCount_ = 0;    // parameters begun; 0 while none was given
   bool privateForm_ = false;  // a byte like "<", "=", ">", "?" or an intermediate: not a key
 };
 

@@ -46,8 +46,8 @@ std::string formatNumber(Number value) {
     } else if (e >= 0) {
       text += digits + std::string(static_cast<std::size_t>(e), '0');
     } else {
-      const auto whole = static_cast<std::size_t>(n + e);
-      text += digits.substr(0, whole) + '.' + digits.substr(whole);
+      const auto whole = static_cast<std::size_t>(n) - static_cast<std::size_t>(-e);
+      text.append(digits, 0, whole).append(1, '.').append(digits, whole);
     }
   } else {
     text += exponentForm(digits, leadExponent);

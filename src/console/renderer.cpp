@@ -9,8 +9,8 @@ namespace melvane {
 namespace {
 
 // The notice's words; the size stays on one line.
-constexpr std::string_view NoticeWords[] = {"Please", "make", "the", "terminal", "at", "least",
-                                            "80 x 24"};
+constexpr std::string_view NoticeWords[] = {"Please", "make",  "the",    "terminal",
+                                            "at",     "least", "80 x 24"};
 constexpr std::string_view HideCursor = "\x1b[?25l";
 constexpr std::string_view ShowCursor = "\x1b[?25h";
 constexpr std::string_view UnderlineCursor = "\x1b[3 q";  // blinking, as the PC's cursor
@@ -31,7 +31,9 @@ int backgroundCode(int palette) noexcept {
   return 40 + TerminalColour[static_cast<std::size_t>(palette)];
 }
 
-void appendNumber(std::string& out, int value) { out += std::to_string(value); }
+void appendNumber(std::string& out, int value) {
+  out += std::to_string(value);
+}
 
 int digitCount(int value) noexcept {
   int digits = 1;
@@ -101,7 +103,7 @@ void Renderer::render(const Screen& screen, const VisibleCursor& cursor, Termina
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= ScreenColumns; ++column) {
       const Cell cell = screen.at(row, column);
-      if (!full && sent_->at(row, column) == cell) continue;
+      if (!full && sent_ && sent_->at(row, column) == cell) continue;
       hideCursor(out);
       moveTo({row, column}, &screen, out);
       writeCell({row, column}, cell, out);

@@ -49,8 +49,7 @@ class Renderer {
   }
 
   // The last frame, then the terminal's own state back and the cursor at the print position.
-  void handBack(const Screen& screen, Position printPosition, TerminalSize size,
-                std::string& out);
+  void handBack(const Screen& screen, Position printPosition, TerminalSize size, std::string& out);
 
  private:
   bool drawn(TerminalSize size) const noexcept;
@@ -62,9 +61,9 @@ class Renderer {
   void writeCell(Position at, Cell cell, std::string& out);
 
   GlyphSet glyphs_;
-  std::optional<Screen> sent_;          // what the terminal shows; none when unknown
-  std::optional<TerminalSize> size_;    // the size the last frame was drawn for
-  bool notice_ = false;                 // the last frame was the notice
+  std::optional<Screen> sent_;        // what the terminal shows; none when unknown
+  std::optional<TerminalSize> size_;  // the size the last frame was drawn for
+  bool notice_ = false;               // the last frame was the notice
   int noticeRows_ = 0;
   std::optional<std::uint8_t> colour_;  // the terminal's colour; none when unknown
   std::optional<Position> at_;          // the terminal's cursor; none when unknown

@@ -46,7 +46,7 @@ class Screen {
 
  private:
   static constexpr std::size_t index(int row, int column) noexcept {
-    return static_cast<std::size_t>((row - 1) * ScreenColumns + (column - 1));
+    return static_cast<std::size_t>(row - 1) * ScreenColumns + static_cast<std::size_t>(column - 1);
   }
   std::array<Cell, static_cast<std::size_t>(ScreenRows * ScreenColumns)> cells_{};
 };

@@ -49,8 +49,8 @@ SignalWatch::SignalWatch(const std::source_location& where) {
   for (std::size_t i = 0; i < Watched.size(); ++i) {
     ::sigaction(Watched[i], nullptr, &previous_[i]);
     // An ending or stop signal ignored by whoever started us (nohup, say) stays ignored.
-    const bool keepsIgnoring = previous_[i].sa_handler == SIG_IGN && Watched[i] != SIGCONT &&
-                               Watched[i] != SIGWINCH;
+    const bool keepsIgnoring =
+        previous_[i].sa_handler == SIG_IGN && Watched[i] != SIGCONT && Watched[i] != SIGWINCH;
     if (!keepsIgnoring) ::sigaction(Watched[i], &action, nullptr);
   }
 }

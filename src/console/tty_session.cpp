@@ -86,7 +86,9 @@ void TtySession::show(const Screen& screen, const VisibleCursor& cursor) {
   send(frame_);
 }
 
-void TtySession::bell() { send(Bell); }
+void TtySession::bell() {
+  send(Bell);
+}
 
 std::optional<Key> TtySession::takeKey() {
   serviceSignals(true);
@@ -245,6 +247,8 @@ void TtySession::send(std::string_view bytes) {
   }
 }
 
-void TtySession::hangUp() { throw ProgramEnd{ProgramEnd::Way::Signal, SIGHUP}; }
+void TtySession::hangUp() {
+  throw ProgramEnd{ProgramEnd::Way::Signal, SIGHUP};
+}
 
 }  // namespace melvane

@@ -20,17 +20,25 @@ void TtyTerminal::show(const Screen& screen, const VisibleCursor& cursor) {
   state_->session.show(screen, cursor);
 }
 
-void TtyTerminal::bell() { state_->session.bell(); }
+void TtyTerminal::bell() {
+  state_->session.bell();
+}
 
-std::optional<Key> TtyTerminal::takeKey() { return state_->session.takeKey(); }
+std::optional<Key> TtyTerminal::takeKey() {
+  return state_->session.takeKey();
+}
 
 std::optional<Key> TtyTerminal::awaitKey(std::chrono::milliseconds limit) {
   return state_->session.awaitKey(limit);
 }
 
-void TtyTerminal::discardKeys() { state_->session.discardKeys(); }
+void TtyTerminal::discardKeys() {
+  state_->session.discardKeys();
+}
 
-void TtyTerminal::pause(std::chrono::milliseconds duration) { state_->session.pause(duration); }
+void TtyTerminal::pause(std::chrono::milliseconds duration) {
+  state_->session.pause(duration);
+}
 
 void TtyTerminal::handBack(const Screen& screen, Position printPosition) {
   state_->session.handBack(screen, printPosition);

@@ -79,7 +79,7 @@ std::string followLinks(std::string path, const std::source_location& where) {
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
     const std::string link = readLink(path);
     if (link.empty()) return path;
-    path = link.front() == '/' ? link : directoryOf(path) + "/" + link;
+    path = link.front() == '/' ? link : directoryOf(path).append("/").append(link);
   }
   raiseHostError(ELOOP, HostAction::Opening, where);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "support/screen_text.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 #include "text/failure.h"
@@ -16,11 +17,7 @@ using testing::TempDir;
 using testing::WorkingDirectory;
 
 std::string rowText(const Console& console, int r) {
-  std::string text;
-  for (int c = 1; c <= ScreenColumns; ++c) {
-    text += static_cast<char>(console.screen().at(r, c).character);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
+  return testing::rowText(console.screen(), r);
 }
 
 std::string songName(int k) {

@@ -4,6 +4,7 @@
 
 #include "console/number_format.h"
 #include "console/program_end.h"
+#include "support/screen_text.h"
 #include "support/scripted_terminal.h"
 #include "text/failure.h"
 
@@ -14,19 +15,8 @@ using testing::ScriptedTerminal;
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  std::string row(int r) const {
-    std::string text;
-    for (int c = 1; c <= ScreenColumns; ++c) {
-      text += static_cast<char>(console.screen().at(r, c).character);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-  void fillRows() {
-    for (int r = 1; r <= ScreenRows; ++r) {
-      console.locate(r, 1);
-      console.printText("ROW" + std::to_string(r), Separator::Adjacent);
-    }
-  }
+  std::string row(int r) const { return testing::rowText(console.screen(), r); }
+  void fillRows() { testing::fillRows(console); }
 
   ScriptedTerminal terminal;
   Console console{terminal};

@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "support/screen_text.h"
 #include "support/scripted_terminal.h"
 #include "text/failure.h"
 
@@ -14,11 +15,7 @@ namespace {
 using testing::ScriptedTerminal;
 
 std::string rowText(const Console& console, int r) {
-  std::string text;
-  for (int c = 1; c <= ScreenColumns; ++c) {
-    text += static_cast<char>(console.screen().at(r, c).character);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
+  return testing::rowText(console.screen(), r);
 }
 
 const Failure notFound(FailureCode::FileNotFound, std::source_location::current());

@@ -11,8 +11,12 @@ namespace {
 
 using Keys = std::vector<Key>;
 
-constexpr Key ch(char c) { return characterKey(static_cast<std::uint8_t>(c)); }
-constexpr Key ext(std::uint8_t scan) { return extendedKey(scan); }
+constexpr Key ch(char c) {
+  return characterKey(static_cast<std::uint8_t>(c));
+}
+constexpr Key ext(std::uint8_t scan) {
+  return extendedKey(scan);
+}
 
 // Feeds the bytes one by one, then lets the lone-ESC wait run out.
 Keys decode(KeyDecoder& decoder, std::string_view bytes) {
@@ -113,19 +117,23 @@ const Sequence RealSequences[] = {
     {"keypad 7", "\x1bOw", {ch('7')}},
     {"keypad minus", "\x1bOm", {ch('-')}},
     // Alt with a letter or digit: code 0 and the PC's scan code.
-    {"Alt+D", "\x1b"
-              "d",
+    {"Alt+D",
+     "\x1b"
+     "d",
      {ext(32)}},
-    {"Alt+Shift+D", "\x1b"
-                    "D",
+    {"Alt+Shift+D",
+     "\x1b"
+     "D",
      {ext(32)}},
     {"Alt+Q", "\x1bq", {ext(16)}},
     {"Alt+M", "\x1bm", {ext(50)}},
-    {"Alt+1", "\x1b"
-              "1",
+    {"Alt+1",
+     "\x1b"
+     "1",
      {ext(120)}},
-    {"Alt+0", "\x1b"
-              "0",
+    {"Alt+0",
+     "\x1b"
+     "0",
      {ext(129)}},
     // Alt with anything else has no PC code.
     {"Alt+comma", "\x1b,", {}},
@@ -170,11 +178,10 @@ TEST(KeyDecoder, GivesOneResultPerByte) {
   KeyDecoder decoder;
   using Outcome = KeyDecoder::Outcome;
   const std::string_view bytes = "\x1b[1;5Dx\r\n\x1b[99~";
-  const Outcome expected[] = {Outcome::NeedMore, Outcome::NeedMore, Outcome::NeedMore,
-                              Outcome::NeedMore, Outcome::NeedMore, Outcome::Key,
-                              Outcome::Key,      Outcome::Key,      Outcome::NotAKey,
-                              Outcome::NeedMore, Outcome::NeedMore, Outcome::NeedMore,
-                              Outcome::NeedMore, Outcome::NotAKey};
+  const Outcome expected[] = {
+      Outcome::NeedMore, Outcome::NeedMore, Outcome::NeedMore, Outcome::NeedMore, Outcome::NeedMore,
+      Outcome::Key,      Outcome::Key,      Outcome::Key,      Outcome::NotAKey,  Outcome::NeedMore,
+      Outcome::NeedMore, Outcome::NeedMore, Outcome::NeedMore, Outcome::NotAKey};
   ASSERT_EQ(bytes.size(), std::size(expected));
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     EXPECT_EQ(decoder.feed(static_cast<std::uint8_t>(bytes[i])).outcome, expected[i])
@@ -226,8 +233,8 @@ TEST(KeyDecoder, BurstOfTenThousandBytesKeepsEveryKeyInOrder) {
   std::string bytes;
   Keys expected;
   const std::string_view pieces[] = {"x", "\x1b[B", "\x1bOP", "\r\n", "\x1b[1;5C", "\x7f"};
-  const Key keys[] = {ch('x'),        ext(scancode::Down),      ext(59),
-                      ch('\r'),       ext(scancode::CtrlRight), ch('\b')};
+  const Key keys[] = {ch('x'),  ext(scancode::Down),      ext(59),
+                      ch('\r'), ext(scancode::CtrlRight), ch('\b')};
   for (std::size_t i = 0; bytes.size() < 10'000; ++i) {
     bytes += pieces[i % std::size(pieces)];
     expected.push_back(keys[i % std::size(keys)]);

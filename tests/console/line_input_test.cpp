@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/program_end.h"
+#include "support/screen_text.h"
 #include "support/scripted_terminal.h"
 
 namespace melvane {
@@ -60,19 +61,8 @@ class LineInputTest : public ::testing::Test {
     EXPECT_THROW(inputText(console, Prompt), ScriptEnded);
     return terminal.lastCursor;
   }
-  std::string row(int r) const {
-    std::string text;
-    for (int c = 1; c <= ScreenColumns; ++c) {
-      text += static_cast<char>(console.screen().at(r, c).character);
-    }
-    return withoutTrailingBlanks(text);
-  }
-  void fillRows() {
-    for (int r = 1; r <= ScreenRows; ++r) {
-      console.locate(r, 1);
-      console.printText("ROW" + std::to_string(r), Separator::Adjacent);
-    }
-  }
+  std::string row(int r) const { return testing::rowText(console.screen(), r); }
+  void fillRows() { testing::fillRows(console); }
 
   ScriptedTerminal terminal;
   Console console{terminal};

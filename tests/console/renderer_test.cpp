@@ -228,7 +228,7 @@ Screen browserLikeScreen() {
   for (int row = 3; row <= 22; ++row) {
     for (int cell = 0; cell < 5; ++cell) {
       const int kind = (row * 5 + cell) % 7;
-      const std::uint8_t attribute = kind == 0   ? attributeOf(7, 1)
+      const std::uint8_t attribute = kind == 0  ? attributeOf(7, 1)
                                      : kind < 3 ? attributeOf(15, 5)
                                                 : attributeOf(7, 0);
       putText(screen, row, 1 + cell * 16, "SONG" + std::to_string(row * 10 + cell) + ".ROL",
@@ -245,8 +245,7 @@ struct Drawn {
   VirtualTerminal terminal;
   std::string bytes;
 
-  Drawn(const Screen& screen, TerminalSize size = Standard,
-        const VisibleCursor& cursor = NoCursor)
+  Drawn(const Screen& screen, TerminalSize size = Standard, const VisibleCursor& cursor = NoCursor)
       : terminal(size) {
     terminal.feed(StartSequence);
     renderer.render(screen, cursor, size, bytes);
@@ -355,8 +354,8 @@ TEST(Renderer, PaletteNumbersBecomeTheTerminalsStandardColours) {
     Renderer renderer(GlyphSet::Utf8);
     std::string bytes;
     renderer.render(screen, NoCursor, Standard, bytes);
-    const std::string expected = "\x1b[0;" + std::string(colour.foreground) + ";" +
-                                 std::string(colour.background) + "m";
+    const std::string expected =
+        "\x1b[0;" + std::string(colour.foreground) + ";" + std::string(colour.background) + "m";
     // The reset before the window is cleared, then one change for the one colour.
     EXPECT_EQ(colourChanges(bytes), (std::vector<std::string>{"\x1b[0m", expected}))
         << "palette " << colour.palette;
@@ -383,10 +382,10 @@ TEST(Renderer, ShowsEveryByteAsItsCodePageGlyph) {
   const struct {
     std::uint8_t byte;
     std::string_view glyph;
-  } glyphs[] = {{0, " "},          {1, "\u263A"}, {2, "\u263B"},  {10, "\u25D9"},
-                {13, "\u266A"},    {27, "\u2190"}, {65, "A"},     {127, "\u2302"},
-                {128, "\u00C7"},   {176, "\u2591"}, {179, "\u2502"}, {201, "\u2554"},
-                {219, "\u2588"},   {225, "\u00DF"}, {254, "\u25A0"}, {255, " "}};
+  } glyphs[] = {{0, " "},        {1, "\u263A"},   {2, "\u263B"},   {10, "\u25D9"},
+                {13, "\u266A"},  {27, "\u2190"},  {65, "A"},       {127, "\u2302"},
+                {128, "\u00C7"}, {176, "\u2591"}, {179, "\u2502"}, {201, "\u2554"},
+                {219, "\u2588"}, {225, "\u00DF"}, {254, "\u25A0"}, {255, " "}};
   for (const auto& g : glyphs) EXPECT_EQ(cp437Glyph(g.byte), g.glyph) << int(g.byte);
 
   // No byte of a text reaches the terminal as it is: every byte value, drawn, comes out as
@@ -420,8 +419,8 @@ TEST(Renderer, WithoutUtf8ShowsQuestionMarksOutsidePrintableAscii) {
 TEST(Renderer, KeepsTheWindowInStepWithTheModel) {
   // Many rounds of scattered changes on windows of several sizes: after each frame the
   // window shows the model, and nothing is ever written past column 80 or as a newline.
-  for (const TerminalSize size : {TerminalSize{24, 80}, TerminalSize{25, 80},
-                                  TerminalSize{50, 132}}) {
+  for (const TerminalSize size :
+       {TerminalSize{24, 80}, TerminalSize{25, 80}, TerminalSize{50, 132}}) {
     Screen screen = browserLikeScreen();
     Drawn drawn(screen, size);
     std::uint32_t seed = 12345;
@@ -459,12 +458,12 @@ TEST(Renderer, SmallWindowShowsANoticeUntilItIsLargeEnough) {
   const struct {
     TerminalSize size;
     Shows shows;
-  } steps[] = {{{24, 79}, Shows::Notice}, {{24, 79}, Shows::Nothing}, {{10, 20}, Shows::Notice},
-               {{23, 80}, Shows::Notice}, {{24, 80}, Shows::Screen},  {{24, 80}, Shows::Nothing},
+  } steps[] = {{{24, 79}, Shows::Notice},  {{24, 79}, Shows::Nothing}, {{10, 20}, Shows::Notice},
+               {{23, 80}, Shows::Notice},  {{24, 80}, Shows::Screen},  {{24, 80}, Shows::Nothing},
                {{20, 100}, Shows::Notice}, {{25, 80}, Shows::Screen}};
   for (const auto& step : steps) {
-    const std::string name = std::to_string(step.size.columns) + "x" +
-                             std::to_string(step.size.rows);
+    const std::string name =
+        std::to_string(step.size.columns) + "x" + std::to_string(step.size.rows);
     VirtualTerminal terminal(step.size);
     terminal.feed(StartSequence);
     std::string bytes;

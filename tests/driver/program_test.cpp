@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/screen_text.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
@@ -22,11 +23,7 @@ struct Session {
   Outcome outcome;
   Screen screen;
 
-  std::string row(int r) const {
-    std::string text;
-    for (int c = 1; c <= ScreenColumns; ++c) text += static_cast<char>(screen.at(r, c).character);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  std::string row(int r) const { return testing::rowText(screen, r); }
 };
 
 // Keeps the last screen shown, for the test to read after the session.

@@ -2,19 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/failure_of.h"
 #include "text/failure.h"
 
 namespace melvane {
 namespace {
 
-int failureOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+using testing::failureOf;
 
 TEST(ToIndex, RoundsHalfToEvenWithinSixteenBits) {
   const struct {

@@ -2,20 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/failure_of.h"
 #include "text/failure.h"
 #include "text/messages.h"
 
 namespace melvane {
 namespace {
 
-int failureOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+using testing::failureOf;
 
 TEST(TextOps, FindTextEdges) {
   EXPECT_EQ(findText("", ""), 0);

@@ -28,11 +28,6 @@ bool matchesWhole(const std::string& text, const char* pattern) {
   return matched;
 }
 
-// For the tests that need the program waiting at a key.
-bool endsByItself(PtySession& session) {
-  return session.waitForExit(1s) != ExitStatus::running();
-}
-
 // A row of the browser's first page when it holds the given song files (at most five).
 std::string pageRow(int row, const std::vector<std::string>& names) {
   std::string text;
@@ -133,8 +128,6 @@ TEST_P(SmallTerminal, ShowsANoticeUntilLargeEnough) {
   options.rows = GetParam().rows;
   options.cols = GetParam().cols;
   PtySession session(options);
-  if (endsByItself(session)) GTEST_SKIP() << "needs a phase that waits for a key";
-
   const ScreenEmulator& screen = session.screen();
   ASSERT_TRUE(session.waitFor([&] { return !screen.isBlank(); }, kDefaultTimeout, "a notice"));
   EXPECT_FALSE(screen.contains("SONG0001")) << screen.text();
@@ -164,8 +157,6 @@ TEST(TerminalSize, EightyByTwentyFourIsEnough) {
   options.directory = directory.path();
   options.rows = 24;
   PtySession session(options);
-  if (endsByItself(session)) GTEST_SKIP() << "needs a phase that waits for a key";
-
   EXPECT_TRUE(session.waitFor([&] { return showsFirstPage(session.screen(), songs); },
                               kDefaultTimeout, "the whole first page"));
   session.send(keys::kEsc);
@@ -180,8 +171,6 @@ TEST_P(EndBySignal, DiesOfItAndGivesTheTerminalBack) {
   StartOptions options;
   options.directory = directory.path();
   PtySession session(options);
-  if (endsByItself(session)) GTEST_SKIP() << "needs a phase that waits for a key";
-
   ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
   ASSERT_FALSE(session.modesRestored()) << "the terminal should be in raw mode while browsing";
   EXPECT_FALSE(session.screen().cursorVisible()) << "hidden while the program polls";

@@ -94,7 +94,11 @@ void reportBytes(benchmark::State& state, int songs, std::vector<Key> keys, std:
   }
   state.counters["bytes"] = static_cast<double>(bytes);
   state.counters["limit"] = static_cast<double>(limit);
-  if (bytes > limit) state.SkipWithError("more bytes than the limit");
+  if (bytes > limit) {
+    // An error drops the counters from the report, so the message carries the figure.
+    const std::string message = std::to_string(bytes) + " bytes, more than the limit";
+    state.SkipWithError(message.c_str());
+  }
 }
 
 void BM_BytesForOneCursorMove(benchmark::State& state) {

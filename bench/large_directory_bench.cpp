@@ -1,0 +1,196 @@
+// The whole program started in a very large directory: 100,000 entries, 1,200 of them songs
+// (more than the 1,000 the grid keeps, half of them long names) and most of the rest long names
+// too. The time from start to the first page drawn, through a pseudo-terminal, and the peak
+// resident memory of the run; `ls -f` of the same directory is timed beside it for scale.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "files/listing_cache.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int Entries = 100000;
+constexpr int ShortSongs = 600;  // A00001.ROL ..., first in the search's order
+constexpr int LongSongs = 600;   // "My Long Song Title 1.rol" ...
+constexpr int OtherFiles = Entries - ShortSongs - LongSongs;
+
+// The name of the last cell of page 1 (5 columns by 23 rows), the 115th song in order.
+constexpr const char* LastNameOfPageOne = "A00115";
+
+// Built by appending: GCC 12 warns falsely (-Wrestrict) about "literal" + std::string at -O3.
+std::string numbered(std::string_view prefix, int number, int width, std::string_view suffix) {
+  std::string digits = std::to_string(number);
+  if (digits.size() < static_cast<std::size_t>(width)) digits.insert(0, width - digits.size(), '0');
+  std::string name(prefix);
+  name.append(digits).append(suffix);
+  return name;
+}
+
+// The directory, made once for the whole run and removed at its end.
+class LargeDirectory {
+ public:
+  LargeDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "mvlarge.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    for (int i = 1; i <= ShortSongs; ++i) touch(numbered("A", i, 5, ".rol"));
+    for (int i = 1; i <= LongSongs; ++i) touch(numbered("My Long Song Title ", i, 0, ".rol"));
+    // Mostly long names, with near-misses of the song pattern among them. The long song names
+    // all share one stem, so their aliases run to high numbers.
+    const char* extensions[] = {".txt", ".mid", ".ro", ".rol.bak", ".dat", ""};
+    for (int i = 0; i < OtherFiles; ++i) {
+      touch(numbered(i % 5 ? "other file " : "F", i, 0, extensions[i % 6]));
+    }
+    // Unchanged for a while, as a song directory usually is when the program starts.
+    std::this_thread::sleep_for(melvane::ListingCache::DefaultSettled +
+                                std::chrono::milliseconds(100));
+  }
+  ~LargeDirectory() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  LargeDirectory(const LargeDirectory&) = delete;
+  LargeDirectory& operator=(const LargeDirectory&) = delete;
+
+  const fs::path& root() const noexcept { return root_; }
+
+ private:
+  void touch(const std::string& name) const {
+    const int fd = ::open((root_ / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("cannot create " + name);
+    ::close(fd);
+  }
+
+  fs::path root_;
+};
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Reads the terminal until `marker` has been seen; false after the deadline.
+bool readUntil(int fd, std::string& seen, std::string_view marker, Clock::time_point deadline) {
+  char buffer[8192];
+  while (seen.find(marker) == std::string::npos) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Reads until the program has been quiet for a while; returns when its last byte came.
+Clock::time_point readUntilQuiet(int fd, std::string& seen, Clock::time_point deadline) {
+  constexpr int QuietMs = 150;
+  char buffer[8192];
+  auto last = Clock::now();
+  while (Clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, QuietMs) <= 0) break;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, static_cast<std::size_t>(n));
+    last = Clock::now();
+  }
+  return last;
+}
+
+void startToFirstPage(benchmark::State& state, const LargeDirectory& directory) {
+  long peakKb = 0;
+  for (auto _ : state) {
+    winsize size{25, 80, 0, 0};
+    int master = -1;
+    const auto start = Clock::now();
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+    if (child == 0) {
+      if (::chdir(directory.root().c_str()) != 0) _exit(127);
+      ::setenv("LANG", "C.UTF-8", 1);
+      ::execl(MELVANE_BINARY, MELVANE_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string seen;
+    const auto deadline = start + std::chrono::seconds(60);
+    // The page is complete when its last name has come and the program has fallen quiet.
+    const bool drawn = readUntil(master, seen, LastNameOfPageOne, deadline);
+    const auto firstPage = readUntilQuiet(master, seen, deadline);
+    writeAll(master, "\x1b");
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    ::close(master);
+    if (!drawn) {
+      state.SkipWithError("the first page did not appear");
+      break;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the program did not end with status 0 on Esc");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(firstPage - start).count());
+    peakKb = std::max(peakKb, usage.ru_maxrss);
+  }
+  state.counters["entries"] = Entries;
+  state.counters["peak_rss_kB"] = static_cast<double>(peakKb);
+}
+
+void lsF(benchmark::State& state, const LargeDirectory& directory) {
+  for (auto _ : state) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::execlp("ls", "ls", "-f", directory.root().c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("ls -f failed");
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const LargeDirectory directory;
+  benchmark::RegisterBenchmark("StartToFirstPage", startToFirstPage, std::cref(directory))
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(5);
+  benchmark::RegisterBenchmark("LsF", lsF, std::cref(directory))
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(10);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -26,7 +26,7 @@ Screen browserPage() {
   for (int row = 3; row <= 22; ++row) {
     for (int cell = 0; cell < 5; ++cell) {
       const int kind = (row * 5 + cell) % 7;
-      const std::uint8_t attribute = kind == 0   ? attributeOf(7, 1)
+      const std::uint8_t attribute = kind == 0  ? attributeOf(7, 1)
                                      : kind < 3 ? attributeOf(15, 5)
                                                 : attributeOf(7, 0);
       putText(screen, row, 1 + cell * 16, "SONG" + std::to_string(row * 10 + cell) + ".ROL",

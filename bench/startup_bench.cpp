@@ -26,7 +26,7 @@ const fs::path& songDirectory() {
     fs::create_directories(path);
     std::ofstream list(path / "LIST.DAT", std::ios::binary);
     for (int k = 1; k <= 1000; ++k) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "S%04d", k);
       std::ofstream(path / (std::string(name) + ".ROL")).put('x');
       list << name << std::string(14 - 5, ' ') << '*' << name << "*\r\n";

@@ -59,7 +59,7 @@ int songAt(Place place) {
 }
 
 std::string songName(int song) {
-  char name[16];
+  char name[32];
   std::snprintf(name, sizeof name, "SONG%04d", song);
   return name;
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,9 +139,14 @@ ChildProcess::~ChildProcess() {
 ExitStatus ChildProcess::poll() {
   if (status_ != ExitStatus::running()) return status_;
   int raw = 0;
-  if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
+  rusage usage{};
+  if (::wait4(pid_, &raw, WNOHANG, &usage) == pid_) {
     if (WIFEXITED(raw)) status_ = ExitStatus::exited(WEXITSTATUS(raw));
     if (WIFSIGNALED(raw)) status_ = ExitStatus::killedBy(WTERMSIG(raw));
+    const auto microseconds = [](const timeval& t) {
+      return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+    };
+    cpuTime_ = microseconds(usage.ru_utime) + microseconds(usage.ru_stime);
   }
   return status_;
 }

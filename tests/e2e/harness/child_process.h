@@ -74,10 +74,14 @@ class ChildProcess {
   // Polls until the child ends or the time is up.
   ExitStatus waitFor(Duration timeout);
   void signal(int signal) const;
+  // The processor time (user and system) the child and the children it waited for used; known
+  // once it has ended, zero before.
+  std::chrono::microseconds cpuTime() const noexcept { return cpuTime_; }
 
  private:
   pid_t pid_ = -1;
   ExitStatus status_;
+  std::chrono::microseconds cpuTime_{0};
 };
 
 }  // namespace melvane::e2e

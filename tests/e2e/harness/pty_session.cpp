@@ -79,6 +79,11 @@ void PtySession::send(std::string_view bytes) {
   }
 }
 
+void PtySession::hangUp() {
+  master_.reset();
+  masterOpen_ = false;
+}
+
 bool PtySession::pump(Duration wait) {
   if (!masterOpen_) return false;
   pollfd ready{master_.get(), POLLIN, 0};

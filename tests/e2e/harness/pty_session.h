@@ -41,7 +41,11 @@ class PtySession {
   // Changes the window size; the kernel sends SIGWINCH to the program.
   void resize(int rows, int cols);
   void signal(int signal) const { child_->signal(signal); }
+  // Closes the terminal as a closed terminal window does: the kernel hangs up the program's
+  // end. Nothing can be typed or read afterwards; the program is still waited for.
+  void hangUp();
   ExitStatus status() { return child_->poll(); }
+  std::chrono::microseconds cpuTime() const noexcept { return child_->cpuTime(); }
   pid_t pid() const noexcept { return child_->pid(); }
 
   const ScreenEmulator& screen() const noexcept { return screen_; }

@@ -15,10 +15,15 @@
 #include <fstream>
 #include <string>
 
+#include "pty_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::readUntil;
+using bench::readUntilQuiet;
+using bench::writeAll;
 
 const fs::path& songDirectory() {
   static const fs::path dir = [] {
@@ -34,46 +39,6 @@ const fs::path& songDirectory() {
     return path;
   }();
   return dir;
-}
-
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// Reads the terminal until `marker` has been seen; false after the deadline.
-bool readUntil(int fd, std::string& seen, std::string_view marker, Clock::time_point deadline) {
-  char buffer[8192];
-  while (seen.find(marker) == std::string::npos) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Reads until the program has been quiet for a while; returns when its last byte came.
-Clock::time_point readUntilQuiet(int fd, std::string& seen, Clock::time_point deadline) {
-  constexpr int QuietMs = 150;
-  char buffer[8192];
-  auto last = Clock::now();
-  while (Clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, QuietMs) <= 0) break;
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    seen.append(buffer, static_cast<std::size_t>(n));
-    last = Clock::now();
-  }
-  return last;
 }
 
 void BM_StartToFirstPage(benchmark::State& state) {
@@ -93,7 +58,6 @@ void BM_StartToFirstPage(benchmark::State& state) {
     std::string seen;
     const auto deadline = start + std::chrono::seconds(10);
     readUntil(master, seen, "MUSILAN.DAT):", deadline);
-    const auto typed = Clock::now();
     writeAll(master, "list.dat\r");
     // The first page is complete when the program falls quiet with the last name of it shown.
     const auto firstPage = readUntilQuiet(master, seen, deadline);
@@ -107,9 +71,7 @@ void BM_StartToFirstPage(benchmark::State& state) {
       state.SkipWithError("the first page did not appear");
       break;
     }
-    // The time the user waits: the start up to the prompt, and the answer up to the page.
-    state.SetIterationTime(std::chrono::duration<double>(firstPage - typed).count() +
-                           std::chrono::duration<double>(typed - start).count());
+    state.SetIterationTime(std::chrono::duration<double>(firstPage - start).count());
     peakKb = std::max(peakKb, usage.ru_maxrss);
   }
   state.counters["peak_rss_kB"] = static_cast<double>(peakKb);
@@ -117,18 +79,7 @@ void BM_StartToFirstPage(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_LsF(benchmark::State& state) {
-  const fs::path& dir = songDirectory();
-  for (auto _ : state) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::execlp("ls", "ls", "-f", dir.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-  }
+  bench::timeLsF(state, songDirectory());
 }
 BENCHMARK(BM_LsF)->Unit(benchmark::kMillisecond)->Iterations(10);
 

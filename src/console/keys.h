@@ -15,8 +15,12 @@ struct Key {
 // The text pollKey gives for a key: one character, or code 0 followed by the scan code.
 std::string keyText(Key key);
 
-constexpr Key characterKey(std::uint8_t code) noexcept { return Key{code, 0}; }
-constexpr Key extendedKey(std::uint8_t scan) noexcept { return Key{0, scan}; }
+constexpr Key characterKey(std::uint8_t code) noexcept {
+  return Key{code, 0};
+}
+constexpr Key extendedKey(std::uint8_t scan) noexcept {
+  return Key{0, scan};
+}
 
 namespace keycode {
 inline constexpr std::uint8_t CtrlC = 3;

@@ -28,9 +28,15 @@ constexpr std::uint8_t attributeOf(int foreground, int background) noexcept {
   const int blink = foreground >= 16 ? 0x80 : 0;
   return static_cast<std::uint8_t>(blink | ((background & 7) << 4) | (foreground & 15));
 }
-constexpr int foregroundOf(std::uint8_t attribute) noexcept { return attribute & 15; }
-constexpr int backgroundOf(std::uint8_t attribute) noexcept { return (attribute >> 4) & 7; }
-constexpr bool blinks(std::uint8_t attribute) noexcept { return (attribute & 0x80) != 0; }
+constexpr int foregroundOf(std::uint8_t attribute) noexcept {
+  return attribute & 15;
+}
+constexpr int backgroundOf(std::uint8_t attribute) noexcept {
+  return (attribute >> 4) & 7;
+}
+constexpr bool blinks(std::uint8_t attribute) noexcept {
+  return (attribute & 0x80) != 0;
+}
 
 class Screen {
  public:
@@ -48,7 +54,7 @@ class Screen {
   static constexpr std::size_t index(int row, int column) noexcept {
     return static_cast<std::size_t>(row - 1) * ScreenColumns + static_cast<std::size_t>(column - 1);
   }
-  std::array<Cell, static_cast<std::size_t>(ScreenRows * ScreenColumns)> cells_{};
+  std::array<Cell, static_cast<std::size_t>(ScreenRows* ScreenColumns)> cells_{};
 };
 
 }  // namespace melvane

@@ -101,7 +101,9 @@ void assignDosNames(std::vector<DosEntry>& entries) {
   for (DosEntry* entry : needingAlias) {
     const std::string stem = aliasStemOf(entry->hostName);
     const std::string extension = dosExtensionOf(entry->hostName);
-    unsigned& number = nextNumber.try_emplace(std::string(stem).append(1, '.').append(extension), 1U).first->second;
+    unsigned& number =
+        nextNumber.try_emplace(std::string(stem).append(1, '.').append(extension), 1U)
+            .first->second;
     std::string alias = aliasOf(stem, number, extension);
     while (!taken.insert(alias).second) alias = aliasOf(stem, ++number, extension);
     ++number;

@@ -1,5 +1,5 @@
 // The console's view of a terminal: what the logic needs from a real terminal (or a scripted
-// one in tests). The real backend lives behind this in tty_terminal.
+// one in tests). The real backend lives behind this: openTerminal in tty_terminal.
 #pragma once
 
 #include <chrono>

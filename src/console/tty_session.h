@@ -1,5 +1,5 @@
 // The terminal backend at work on an open terminal: raw mode, the signals that concern it, the
-// key queue and the renderer. TtyTerminal runs it on the controlling terminal; tests and
+// key queue and the renderer. openTerminal runs it on the controlling terminal; tests and
 // benchmarks run it on a pseudo-terminal of their own.
 #pragma once
 

@@ -80,8 +80,8 @@ Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
 Outcome runProgram(std::span<const std::string> arguments) {
   const StandardStreams streams = StandardStreams::detect();
   try {
-    TtyTerminal terminal;
-    return runSession(terminal, arguments, streams);
+    const auto terminal = openTerminal();
+    return runSession(*terminal, arguments, streams);
   } catch (const Failure& failure) {  // no controlling terminal to show it on
     reportWithoutConsole(failure, streams);
     return {FailureStatus, 0};

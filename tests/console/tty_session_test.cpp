@@ -337,13 +337,13 @@ TEST(TtySession, NoTerminalIsFailure68) {
   }
 }
 
-TEST(TtyTerminal, WithoutAControllingTerminalIsFailure68) {
+TEST(OpenTerminal, WithoutAControllingTerminalIsFailure68) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::setsid();  // a new session has no controlling terminal
     try {
-      TtyTerminal terminal;
+      const auto terminal = openTerminal();
       ::_exit(1);
     } catch (const Failure& failure) {
       ::_exit(failure.code() == FailureCode::DeviceUnavailable ? 0 : 2);

@@ -4,11 +4,7 @@
 // resident memory of the run; `ls -f` of the same directory is timed beside it for scale.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,10 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using bench::Clock;
-using bench::readUntil;
-using bench::readUntilQuiet;
-using bench::writeAll;
 
 constexpr int Entries = 100000;
 constexpr int ShortSongs = 600;  // A00001.ROL ..., first in the search's order
@@ -87,36 +79,18 @@ class LargeDirectory {
 void startToFirstPage(benchmark::State& state, const LargeDirectory& directory) {
   long peakKb = 0;
   for (auto _ : state) {
-    winsize size{25, 80, 0, 0};
-    int master = -1;
-    const auto start = Clock::now();
-    const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
-    if (child == 0) {
-      if (::chdir(directory.root().c_str()) != 0) _exit(127);
-      ::setenv("LANG", "C.UTF-8", 1);
-      ::execl(MELVANE_BINARY, MELVANE_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    std::string seen;
-    const auto deadline = start + std::chrono::seconds(60);
-    // The page is complete when its last name has come and the program has fallen quiet.
-    const bool drawn = readUntil(master, seen, LastNameOfPageOne, deadline);
-    const auto firstPage = readUntilQuiet(master, seen, deadline);
-    writeAll(master, "\x1b");
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    ::close(master);
-    if (!drawn) {
+    const bench::FirstPage run = bench::runToFirstPage(directory.root(), {}, {}, {},
+                                                       LastNameOfPageOne, std::chrono::seconds(60));
+    if (!run.drawn) {
       state.SkipWithError("the first page did not appear");
       break;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!run.endedWell) {
       state.SkipWithError("the program did not end with status 0 on Esc");
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(firstPage - start).count());
-    peakKb = std::max(peakKb, usage.ru_maxrss);
+    state.SetIterationTime(run.seconds);
+    peakKb = std::max(peakKb, run.peakKb);
   }
   state.counters["entries"] = Entries;
   state.counters["peak_rss_kB"] = static_cast<double>(peakKb);

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bench {
 
@@ -55,6 +58,48 @@ inline Clock::time_point readUntilQuiet(int fd, std::string& seen, Clock::time_p
     last = Clock::now();
   }
   return last;
+}
+
+struct FirstPage {
+  bool drawn = false;      // the last name of page 1 came
+  bool endedWell = false;  // Esc then ended the program with status 0
+  double seconds = 0;      // from the start to the last byte of the first page
+  long peakKb = 0;         // peak resident memory of the whole run
+};
+
+// Starts the program in the directory on an 80 x 25 pseudo-terminal, answers the prompt when
+// one is given, waits for the first page (its last name, then quiet), and ends it with Esc.
+inline FirstPage runToFirstPage(const std::filesystem::path& directory,
+                                std::vector<const char*> arguments, std::string_view prompt,
+                                std::string_view answer, std::string_view lastName,
+                                std::chrono::seconds patience) {
+  winsize size{25, 80, 0, 0};
+  int master = -1;
+  const auto start = Clock::now();
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+  if (child == 0) {
+    if (::chdir(directory.c_str()) != 0) _exit(127);
+    ::setenv("LANG", "C.UTF-8", 1);
+    arguments.insert(arguments.begin(), MELVANE_BINARY);
+    arguments.push_back(nullptr);
+    ::execv(MELVANE_BINARY, const_cast<char* const*>(arguments.data()));
+    _exit(127);
+  }
+  std::string seen;
+  const auto deadline = start + patience;
+  if (!prompt.empty() && readUntil(master, seen, prompt, deadline)) writeAll(master, answer);
+  FirstPage result;
+  result.drawn = readUntil(master, seen, lastName, deadline);
+  result.seconds =
+      std::chrono::duration<double>(readUntilQuiet(master, seen, deadline) - start).count();
+  writeAll(master, "\x1b");
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  ::close(master);
+  result.endedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  result.peakKb = usage.ru_maxrss;
+  return result;
 }
 
 // `ls -f` of the directory, its output thrown away, once per iteration.

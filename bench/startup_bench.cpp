@@ -2,11 +2,6 @@
 // the first page drawn, and the peak resident memory of the run. `ls -f` of the same directory
 // is timed beside it for scale.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,10 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using bench::Clock;
-using bench::readUntil;
-using bench::readUntilQuiet;
-using bench::writeAll;
 
 const fs::path& songDirectory() {
   static const fs::path dir = [] {
@@ -45,34 +36,14 @@ void BM_StartToFirstPage(benchmark::State& state) {
   const fs::path& dir = songDirectory();
   long peakKb = 0;
   for (auto _ : state) {
-    winsize size{25, 80, 0, 0};
-    int master = -1;
-    const auto start = Clock::now();
-    const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
-    if (child == 0) {
-      if (::chdir(dir.c_str()) != 0) _exit(127);
-      ::setenv("LANG", "C.UTF-8", 1);
-      ::execl(MELVANE_BINARY, MELVANE_BINARY, "/r", ".", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    std::string seen;
-    const auto deadline = start + std::chrono::seconds(10);
-    readUntil(master, seen, "MUSILAN.DAT):", deadline);
-    writeAll(master, "list.dat\r");
-    // The first page is complete when the program falls quiet with the last name of it shown.
-    const auto firstPage = readUntilQuiet(master, seen, deadline);
-    const bool drawn = seen.find("S0115") != std::string::npos;
-    writeAll(master, "\x1b");
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    ::close(master);
-    if (!drawn) {
+    const bench::FirstPage run = bench::runToFirstPage(
+        dir, {"/r", "."}, "MUSILAN.DAT):", "list.dat\r", "S0115", std::chrono::seconds(10));
+    if (!run.drawn) {
       state.SkipWithError("the first page did not appear");
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(firstPage - start).count());
-    peakKb = std::max(peakKb, usage.ru_maxrss);
+    state.SetIterationTime(run.seconds);
+    peakKb = std::max(peakKb, run.peakKb);
   }
   state.counters["peak_rss_kB"] = static_cast<double>(peakKb);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's cost at the terminal: the bytes one key sends through the renderer, and the
 // time to work through keys typed ahead.
 #include <benchmark/benchmark.h>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "browser/browse.h"
-#include "console/renderer.h"
+#include "terminal/renderer.h"
 
 namespace melvane {
 namespace {

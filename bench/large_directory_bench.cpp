@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program started in a very large directory: 100,000 entries, 1,200 of them songs
 // (more than the 1,000 the grid keeps, half of them long names) and most of the rest long names
 // too. The time from start to the first page drawn, through a pseudo-terminal, and the peak

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the program on a pseudo-terminal for the start-up benchmarks, and `ls -f` beside it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the terminal costs: the bytes a frame takes (counters "bytes"), and the processor time
 // the program spends while it waits for a key (counter "idle_cpu_ms", over five seconds).
 #include <benchmark/benchmark.h>
@@ -8,8 +9,8 @@
 #include <chrono>
 #include <string>
 
-#include "console/renderer.h"
-#include "console/tty_session.h"
+#include "terminal/renderer.h"
+#include "terminal/tty_session.h"
 
 namespace melvane {
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The song scan of a large directory (1,000 songs among 20,000 other files): two complete
 // searches and the placement of the names, as the program runs them, against `ls -f` of the
 // same directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program over 1,000 songs with a 1,000-line playlist loaded: the time from start to
 // the first page drawn, and the peak resident memory of the run. `ls -f` of the same directory
 // is timed beside it for scale.

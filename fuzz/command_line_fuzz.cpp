@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pure steps of the command line: the command tail of arbitrary arguments, and the removal
 // of a pattern, for arbitrary texts and for the playlist option as parseCommandLine strips it.
 //

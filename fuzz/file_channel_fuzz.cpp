@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A playlist file of arbitrary bytes read the way the loader reads it: openInput, then atEnd
 // before every readLine, and the first word of each line.
 //
@@ -20,8 +21,9 @@
 #include "catalogue/playlist_loader.h"
 #include "files/dos_drive.h"
 #include "files/file_channel.h"
-#include "files/host_path.h"
+#include "files/name_lookup.h"
 #include "fuzz_check.h"
+#include "host/host_path.h"
 #include "text/failure.h"
 #include "text/text_ops.h"
 

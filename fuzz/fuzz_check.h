@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a fuzz target does when a property fails: it says which and aborts, so that libFuzzer
 // keeps the input that broke it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single item of a typed line, for arbitrary lines.
 //
 // Checked: a line is refused exactly when something other than blanks follows its item (a comma

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key decoder on arbitrary terminal bytes, read in arbitrary pieces with the lone-ESC wait
 // running out between some of them.
 //
@@ -24,9 +25,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/key_decoder.h"
 #include "console/keys.h"
 #include "fuzz_check.h"
+#include "terminal/key_decoder.h"
 
 namespace melvane {
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names and the DOS names of host entries.
 //
 // The whole input is a name for normaliseName: it is refused with failure 64 or 68, or it

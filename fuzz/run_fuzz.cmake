@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs one fuzz target for SECONDS seconds on a copy of its seeds in WORK; fails on a finding.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/artifacts)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages named in the arguments that are missing, when running as root;
 # otherwise says what to install. Sourced by the other scripts.
 ensure_packages() {

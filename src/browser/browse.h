@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser: the cursor over the grid, its keys, tagging and paging.
 #pragma once
 

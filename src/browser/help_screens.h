@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two help screens and the wait for any key that closes them.
 #pragma once
 

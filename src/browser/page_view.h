@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One page of the grid on a cleared screen, with the title down the right-hand column.
 #pragma once
 

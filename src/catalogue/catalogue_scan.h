@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the song files and laying their names out on the pages of the grid.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalogue/loaded_list.h"
 
 #include "text/text_ops.h"

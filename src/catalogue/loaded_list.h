@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names read from an existing playlist, whose songs start out tagged.
 #pragma once
 

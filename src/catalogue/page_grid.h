@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The song names laid out on pages of 5 columns by 23 rows, each cell with its tag flag.
 #pragma once
 

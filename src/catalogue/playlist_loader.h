@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading an existing playlist, so that the songs it names start out tagged.
 #pragma once
 

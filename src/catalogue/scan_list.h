@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The song names of the second directory search, in the order it returned them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text console: the 25 x 80 screen model with its print position and colour, and the
 // keyboard. All program output goes through here; the terminal only mirrors the model.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fatal report: one line naming the failure and where it happened, the key wait, and the
 // hand-back of the terminal.
 #pragma once

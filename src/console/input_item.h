@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The item rules of a typed line: a file-name prompt takes exactly one item from it.
 #pragma once
 

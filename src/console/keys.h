@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A key as the PC keyboard reports it: a character code, or code 0 and a scan code.
 #pragma once
 

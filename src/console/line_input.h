@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line input of the file-name prompts: a prompt, a small line editor, one item returned.
 #pragma once
 

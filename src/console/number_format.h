@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text printNumber writes for a value: sign place, up to 7 significant digits, a blank.
 #pragma once
 

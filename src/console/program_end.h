@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending the program unwinds the stack like a failure does, up to the main sequence's owner.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 25 x 80 text screen as the program sees it: a cell holds a code page 437 byte and a colour
 // attribute (background * 16 + foreground, plus 128 for blinking).
 #pragma once

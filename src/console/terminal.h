@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's view of a terminal: what the logic needs from a real terminal (or a scripted
 // one in tests). The real backend lives behind this: openTerminal in tty_terminal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: help, the playlist option and the directory to search.
 #pragma once
 

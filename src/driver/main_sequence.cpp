@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/main_sequence.h"
 
 #include <algorithm>

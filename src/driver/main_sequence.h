@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's phases in their fixed order, each once.
 #pragma once
 

@@ -1,15 +1,16 @@
+// SPDX-License-Identifier: MIT
 #include "driver/program.h"
 
 #include <new>
 
 #include "console/console.h"
 #include "console/program_end.h"
-#include "console/tty_terminal.h"
 #include "driver/main_sequence.h"
 #include "files/command_tail.h"
 #include "files/directory_search.h"
 #include "files/dos_drive.h"
 #include "files/file_channel.h"
+#include "terminal/tty_terminal.h"
 
 namespace melvane {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program on a given terminal: the main sequence and every way it can end.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command tail: what was typed after the program's name, as one text.
 #pragma once
 

@@ -1,14 +1,16 @@
+// SPDX-License-Identifier: MIT
 #include "files/directory_search.h"
 
 #include <cerrno>
 
 #include "files/dos_names.h"
-#include "files/host_directory.h"
-#include "files/host_errors.h"
-#include "files/host_path.h"
+#include "files/name_lookup.h"
 #include "files/name_rules.h"
 #include "files/normalise_name.h"
 #include "files/wildcard.h"
+#include "host/host_directory.h"
+#include "host/host_errors.h"
+#include "host/host_path.h"
 
 namespace melvane {
 

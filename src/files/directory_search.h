@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one directory search: findFirst starts it, findNext continues it.
 #pragma once
 

@@ -1,28 +1,14 @@
+// SPDX-License-Identifier: MIT
 #include "files/dos_drive.h"
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
 #include <vector>
 
-#include "files/host_errors.h"
-#include "files/host_path.h"
+#include "files/name_lookup.h"
+#include "host/host_path.h"
 
 namespace melvane {
-
-namespace {
-
-std::string workingDirectory(const std::source_location& where) {
-  std::vector<char> buffer(256);
-  for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
-    if (errno != ERANGE) raiseHostError(errno, HostAction::Searching, where);
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-}  // namespace
 
 std::string DosDrive::currentDirectory(std::source_location where) const {
   const std::string host = workingDirectory(where);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one drive C: over the Linux file system: its root is "/", its current directory the
 // process's working directory, and every host entry has a DOS 8.3 name or alias.
 #pragma once

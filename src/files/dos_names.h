@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS names of the entries of one host directory: an entry whose name fits the 8.3 form has
 // it in capitals, any other gets a short alias such as MYLONG~1.ROL.
 #pragma once

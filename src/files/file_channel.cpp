@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/file_channel.h"
 
 #include <fcntl.h>
@@ -6,10 +7,11 @@
 
 #include <cerrno>
 
-#include "files/host_path.h"
+#include "files/name_lookup.h"
 #include "files/name_rules.h"
 #include "files/normalise_name.h"
-#include "files/replacement_file.h"
+#include "host/host_path.h"
+#include "host/replacement_file.h"
 #include "text/failure.h"
 #include "text/text_ops.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one sequential text-file channel, for reading a playlist and for writing one. Writing
 // goes to a new file beside the old one, which only a successful closeFile puts in its place.
 #pragma once
@@ -10,8 +11,8 @@
 #include <string_view>
 
 #include "files/dos_drive.h"
-#include "files/host_errors.h"
-#include "files/host_io.h"
+#include "host/host_errors.h"
+#include "host/host_io.h"
 #include "text/separator.h"
 
 namespace melvane {

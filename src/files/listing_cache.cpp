@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/listing_cache.h"
 
 namespace melvane {

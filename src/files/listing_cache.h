@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The named entries of the directory the last search read, kept for the next search of the
 // same directory while it has not changed: the program searches every directory twice, and
 // reading a large directory costs far more than one look at its change time.
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "files/dos_names.h"
-#include "files/host_directory.h"
+#include "host/host_directory.h"
 
 namespace melvane {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/name_rules.h"
 
 #include "text/text_ops.h"

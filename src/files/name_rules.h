@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules a DOS file name component follows, shared by name normalising, DOS names of host
 // entries and the resolving of typed long names.
 #pragma once

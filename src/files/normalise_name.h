@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns a file name or pattern into a fully qualified DOS name ("C:\SONGS\*.ROL") or refuses it.
 #pragma once
 

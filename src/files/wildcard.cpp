@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/wildcard.h"
 
 #include <span>

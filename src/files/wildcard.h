@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS wildcard matching: a pattern and a name are compared as an 8-character name part and a
 // 3-character extension, blank-padded; "?" matches any character there, "*" fills its part.
 #pragma once

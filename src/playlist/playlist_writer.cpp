@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "playlist/playlist_writer.h"
 
 #include "console/line_input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing the playlist: one line for each tagged song, in page, row, column order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text/failure.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A failure of an operation: its number and the call site that made the failing call.
 // Raised where the operation fails and caught once, by the fatal report at the top.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's numbered messages and the fixed texts of its reports.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number operations whose edges the program relies on. Numbers are single precision.
 #pragma once
 

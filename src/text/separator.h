@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What follows a text written to the screen or to a file.
 #pragma once
 

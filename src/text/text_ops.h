@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text operations. A text is a std::string of 0 to 32,767 bytes; positions count from 1.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "browser/browse.h"
 
 #include <gtest/gtest.h>

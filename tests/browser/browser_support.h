@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Grids of numbered songs and readers of the screen model for the browser tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "browser/help_screens.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "browser/page_view.h"
 
 #include <gtest/gtest.h>

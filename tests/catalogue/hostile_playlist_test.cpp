@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playlists that are not what the writer makes: binary junk, endless lines, too many lines,
 // NULs and Ctrl-Z where nobody expects them. They load as the file channel reads text, or end
 // with the failure it defines, never otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalogue/playlist_loader.h"
 
 #include <gtest/gtest.h>

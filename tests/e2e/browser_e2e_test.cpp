@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser on a real terminal with 200 songs: its pages, colours, keys, tags and help screen.
 #include <algorithm>
 #include <chrono>

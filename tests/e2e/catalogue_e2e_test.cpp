@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan as the terminal shows it: the running count before the first page.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program on a real terminal: how it starts, how it ends, and what it leaves behind.
 #include <regex.h>
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program when the world around it goes wrong: stopped and continued, its terminal hung up,
 // a full or failing disk, the directory changing between its two searches, files it may not
 // write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The harness itself, proven against the shell: what it shows, types and reports must be right
 // before the program's own end-to-end tests can be believed.
 #include <signal.h>

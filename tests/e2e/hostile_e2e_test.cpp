@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directories made to hurt: song names full of control bytes, escape sequences and broken
 // UTF-8, names too long or differing only in case, and a directory of 100,000 entries.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing and editing playlists on a real terminal, and the ways a run ends at the file-name
 // prompts: the command-line help, failures, Ctrl+C and signals.
 #include <regex.h>

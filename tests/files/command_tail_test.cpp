@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/command_tail.h"
 
 #include <gtest/gtest.h>

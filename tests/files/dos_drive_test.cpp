@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "files/dos_drive.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "files/host_path.h"
+#include "files/name_lookup.h"
 #include "files/normalise_name.h"
 #include "support/temp_dir.h"
 

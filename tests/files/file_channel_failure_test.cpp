@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A disk that fills up or fails while a playlist is written: the old file must stay as it was.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -10,8 +11,8 @@
 #include <vector>
 
 #include "files/file_channel.h"
-#include "files/host_errors.h"
 #include "files/test_failures.h"
+#include "host/host_errors.h"
 #include "support/temp_dir.h"
 
 namespace melvane {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/file_channel.h"
 
 #include <gtest/gtest.h>

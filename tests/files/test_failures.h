@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a file service and telling which failure number it raised (0 for none).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The failure number an operation raises, or 0 when it raises none.
 #pragma once
 

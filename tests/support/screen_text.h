@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the screen model back as text, for tests.
 #pragma once
 

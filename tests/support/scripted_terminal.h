@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal for in-process tests: keys come from a script, the screen is read from the model.
 #pragma once
 

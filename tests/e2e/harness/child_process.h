@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the program under test in a session of its own, and ending it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "harness/detached_run.h"
 
 #include <errno.h>

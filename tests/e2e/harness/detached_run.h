@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the program with no controlling terminal at all.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a child process ended: by exit, by a signal, or not yet.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes a terminal sends for the keys the tests press (xterm forms).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "harness/pty_session.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program running on a pseudo-terminal of its own, with an emulator showing its screen.
 #pragma once
 

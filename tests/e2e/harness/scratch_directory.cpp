@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "harness/scratch_directory.h"
 
 #include <stdlib.h>

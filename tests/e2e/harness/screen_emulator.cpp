@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "harness/screen_emulator.h"
 
 #include <vterm.h>

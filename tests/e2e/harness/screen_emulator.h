@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal emulator (libvterm) that shows what the program's bytes would show, and keeps them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into the program, makes chosen file operations fail or change the file system at a
 // chosen moment, as a failing disk or another program at work would. Set in the environment:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program the way a shell runs a job: in a process group of its own, in the foreground
 // of the terminal, with this process leading the session. Only such a job can be stopped:
 // the kernel discards the stop signals of a group whose parent is outside its session.

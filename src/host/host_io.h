@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system calls the file channel moves its data with, replaceable so that a test can make
 // one of them fail partway the way a full or failing disk does.
 #pragma once

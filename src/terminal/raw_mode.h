@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal device in raw mode: bytes in as typed, bytes out as written. The modes found are
 // saved first and given back when the object goes.
 #pragma once

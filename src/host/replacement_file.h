@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where an output file goes on the host: the file it replaces or creates, checked as opening it
 // for writing would check it, and the new file beside it that takes its place when complete.
 #pragma once

@@ -1,4 +1,5 @@
-#include "files/replacement_file.h"
+// SPDX-License-Identifier: MIT
+#include "host/replacement_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +9,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "files/host_errors.h"
+#include "host/host_errors.h"
 
 namespace melvane {
 

@@ -1,4 +1,5 @@
-#include "files/host_errors.h"
+// SPDX-License-Identifier: MIT
+#include "host/host_errors.h"
 
 #include <cerrno>
 

@@ -1,8 +1,9 @@
-#include "console/tty_terminal.h"
+// SPDX-License-Identifier: MIT
+#include "terminal/tty_terminal.h"
 
-#include "console/cp437.h"
-#include "console/raw_mode.h"
-#include "console/tty_session.h"
+#include "terminal/cp437.h"
+#include "terminal/raw_mode.h"
+#include "terminal/tty_session.h"
 
 namespace melvane {
 

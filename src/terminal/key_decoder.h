@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the bytes a terminal sends into keys: character codes, and the PC scan codes of the
 // cursor block, the function keys and Alt combinations, from the escape sequences of xterm,
 // VTE, rxvt, the Linux console, screen and tmux.

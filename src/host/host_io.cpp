@@ -1,4 +1,5 @@
-#include "files/host_io.h"
+// SPDX-License-Identifier: MIT
+#include "host/host_io.h"
 
 #include <unistd.h>
 

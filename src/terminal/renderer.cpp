@@ -1,4 +1,5 @@
-#include "console/renderer.h"
+// SPDX-License-Identifier: MIT
+#include "terminal/renderer.h"
 
 #include <algorithm>
 #include <array>

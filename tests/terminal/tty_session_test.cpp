@@ -1,4 +1,5 @@
-#include "console/tty_session.h"
+// SPDX-License-Identifier: MIT
+#include "terminal/tty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,7 +18,7 @@
 #include <string>
 
 #include "console/program_end.h"
-#include "console/tty_terminal.h"
+#include "terminal/tty_terminal.h"
 #include "text/failure.h"
 
 namespace melvane {

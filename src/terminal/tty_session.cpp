@@ -1,4 +1,5 @@
-#include "console/tty_session.h"
+// SPDX-License-Identifier: MIT
+#include "terminal/tty_session.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How an error number of the host becomes a failure number.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real terminal: the process's controlling terminal in raw mode, a diffing renderer, the
 // key decoder and the signals that concern the terminal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the host entries that the components of a normalised DOS name stand for.
 #pragma once
 
@@ -17,8 +18,6 @@ struct NameParts {
   std::string_view last;
 };
 NameParts partsOf(std::string_view normalised);
-
-std::string hostPathIn(std::string_view directory, std::string_view name);
 
 enum class Lookup { Found, NoEntry, NoDirectory };
 struct EntryLookup {

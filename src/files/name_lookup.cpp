@@ -1,13 +1,13 @@
-#include "files/host_path.h"
-
-#include <sys/stat.h>
+// SPDX-License-Identifier: MIT
+#include "files/name_lookup.h"
 
 #include <cerrno>
 
 #include "files/dos_names.h"
-#include "files/host_directory.h"
-#include "files/host_errors.h"
 #include "files/name_rules.h"
+#include "host/host_directory.h"
+#include "host/host_errors.h"
+#include "host/host_path.h"
 #include "text/text_ops.h"
 
 namespace melvane {
@@ -15,11 +15,6 @@ namespace melvane {
 namespace {
 
 constexpr std::size_t DriveLength = 2;  // "C:"
-
-bool exists(const std::string& path) noexcept {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
-}
 
 std::string toSmallLetters(std::string_view text) {
   std::string small(text);
@@ -35,7 +30,7 @@ EntryLookup probeUnreadable(const std::string& directory, std::string_view compo
                             const std::source_location& where) {
   const std::string typed(withoutEmptyExtension(component));
   for (const std::string& name : {typed, toSmallLetters(typed)}) {
-    if (exists(hostPathIn(directory, name))) return {Lookup::Found, name};
+    if (pathExists(hostPathIn(directory, name))) return {Lookup::Found, name};
   }
   raiseHostError(EACCES, HostAction::Searching, where);
 }
@@ -55,13 +50,6 @@ NameParts partsOf(std::string_view normalised) {
     if (end > 0) parts.directory.push_back(rest.substr(0, end));
     rest.remove_prefix(end + 1);
   }
-}
-
-std::string hostPathIn(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  path += name;
-  return path;
 }
 
 EntryLookup lookUpEntry(const std::string& directory, std::string_view component,

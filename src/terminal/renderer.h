@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Brings a terminal up to date with the screen model: only the cells that changed since the
 // last frame, the fewest cursor moves and colour changes. It only builds the bytes; sending
 // them is the caller's business, so that a frame can leave in one write.
@@ -7,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "terminal/cp437.h"
 
 namespace melvane {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The glyphs of code page 437, the character set the screen's bytes are drawn in.
 #pragma once
 

@@ -1,4 +1,5 @@
-#include "files/host_directory.h"
+// SPDX-License-Identifier: MIT
+#include "host/host_directory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,5 @@
-#include "console/raw_mode.h"
+// SPDX-License-Identifier: MIT
+#include "terminal/raw_mode.h"
 
 #include <fcntl.h>
 #include <unistd.h>

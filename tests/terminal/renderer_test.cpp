@@ -1,4 +1,5 @@
-#include "console/renderer.h"
+// SPDX-License-Identifier: MIT
+#include "terminal/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
+#include "terminal/cp437.h"
 
 namespace melvane {
 namespace {

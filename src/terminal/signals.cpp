@@ -1,4 +1,5 @@
-#include "console/signals.h"
+// SPDX-License-Identifier: MIT
+#include "terminal/signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

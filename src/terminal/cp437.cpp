@@ -1,4 +1,5 @@
-#include "console/cp437.h"
+// SPDX-License-Identifier: MIT
+#include "terminal/cp437.h"
 
 #include <langinfo.h>
 #include <locale.h>

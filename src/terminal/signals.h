@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signals that concern the terminal, caught by handlers that only write the signal's
 // number into a pipe; the program notices them where it waits or draws.
 #pragma once

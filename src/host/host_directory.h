@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One host directory open for reading its entries once, in the order the file system keeps.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal backend at work on an open terminal: raw mode, the signals that concern it, the
 // key queue and the renderer. openTerminal runs it on the controlling terminal; tests and
 // benchmarks run it on a pseudo-terminal of their own.
@@ -11,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
-#include "console/key_decoder.h"
-#include "console/raw_mode.h"
-#include "console/renderer.h"
-#include "console/signals.h"
 #include "console/terminal.h"
+#include "terminal/cp437.h"
+#include "terminal/key_decoder.h"
+#include "terminal/raw_mode.h"
+#include "terminal/renderer.h"
+#include "terminal/signals.h"
 
 namespace melvane {
 

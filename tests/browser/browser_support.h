@@ -2,7 +2,6 @@
 // Grids of numbered songs and readers of the screen model for the browser tests.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "catalogue/page_grid.h"
 #include "console/console.h"
 #include "support/scripted_terminal.h"
+#include "support/song_names.h"
 
 namespace melvane::testing {
 
@@ -30,13 +30,6 @@ inline constexpr Key Help = characterKey('?');
 inline constexpr std::uint8_t Plain = attributeOf(7, 0);
 inline constexpr std::uint8_t Tagged = attributeOf(15, 5);
 inline constexpr std::uint8_t Highlight = attributeOf(7, 1);
-
-// The name of song k: S0001, S0002, ...
-inline std::string songName(int k) {
-  char name[8];
-  std::snprintf(name, sizeof name, "S%04d", k);
-  return name;
-}
 
 // Songs S0001 to S<count> laid out in page, row, column order, with LastPage and LastRows.
 inline PageGrid gridOf(int count) {

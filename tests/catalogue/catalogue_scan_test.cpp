@@ -7,6 +7,7 @@
 
 #include "support/screen_text.h"
 #include "support/scripted_terminal.h"
+#include "support/song_names.h"
 #include "support/temp_dir.h"
 #include "text/failure.h"
 
@@ -14,16 +15,12 @@ namespace melvane {
 namespace {
 
 using testing::ScriptedTerminal;
+using testing::songName;
 using testing::TempDir;
 using testing::WorkingDirectory;
 
 std::string rowText(const Console& console, int r) {
   return testing::rowText(console.screen(), r);
-}
-
-std::string songName(int k) {
-  std::string name = std::to_string(k);
-  return "S" + std::string(4 - std::min<std::size_t>(4, name.size()), '0') + name;
 }
 
 struct Placed {

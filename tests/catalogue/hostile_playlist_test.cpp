@@ -137,7 +137,8 @@ TEST(HostilePlaylist, ALineIsAtMostOneTextLongAndALongerOneIsAnIllegalFunctionCa
 
 TEST(HostilePlaylist, OfFiveThousandLinesTheFirstThousandAreRead) {
   std::string contents;
-  for (int i = 1; i <= 5000; ++i) contents += "S" + std::to_string(i) + "   *x*\r\n";
+  for (int i = 1; i <= 5000; ++i)
+    contents.append("S").append(std::to_string(i)).append("   *x*\r\n");
   const Outcome outcome = load(contents);
   ASSERT_EQ(outcome.failure, std::nullopt);
   ASSERT_EQ(outcome.names.size(), static_cast<std::size_t>(LoadedCapacity));
@@ -171,10 +172,10 @@ TEST(HostilePlaylist, NulsAreDroppedAndCtrlZEndsTheDataWhereverTheyStand) {
        "A\r\n"s,
        {""}},
       {"Ctrl-Z in the second block",
-       std::string(600, 'X').replace(512, 1, "\x1a"),
+       std::string(512, 'X').append("\x1a").append(87, 'X'),
        {std::string(512, 'X')}},
       {"CR at a block's end, LF at the next one's start",
-       "A " + std::string(509, 'x') + "\r\nB\r\n",
+       std::string("A ").append(509, 'x').append("\r\nB\r\n"),
        {"A", "B"}},
   };
   for (const auto& c : cases) {

@@ -65,7 +65,8 @@ TEST(PlaylistLoader, KeepsTheFirstWordOfEveryLine) {
 TEST(PlaylistLoader, ReadsAsManyLinesAsTheWriterCanWriteAndNoMore) {
   TempDir dir;
   std::string contents;
-  for (int i = 1; i <= LoadedCapacity + 5; ++i) contents += "N" + std::to_string(i) + " *x*\r\n";
+  for (int i = 1; i <= LoadedCapacity + 5; ++i)
+    contents.append("N").append(std::to_string(i)).append(" *x*\r\n");
   dir.write("BIG.DAT", contents);
   const Loaded loaded = loadFile(dir, "BIG.DAT");
   ASSERT_EQ(loaded.list->loadedCount, LoadedCapacity);

@@ -288,7 +288,7 @@ TEST_F(BrowserOf200Songs, CursorKeysMoveAndTurnPages) {
   ASSERT_TRUE(waitUntilShown(
       *session_, [](const ScreenEmulator& screen) { return showsHelp(screen, kUntagged); },
       "the help screen in the colours of the untagged cell under the cursor"));
-  session_->send("?" + std::string(keys::kRight));
+  session_->send(std::string("?").append(keys::kRight));
   SCOPED_TRACE("\"?\" closes the help without opening it again");
   EXPECT_TRUE(waitForBrowser(*session_, {{1, 1, 3}, {}}));
 }

@@ -169,7 +169,7 @@ TEST_F(ChannelTest, ReplacesALongerFileExactlyAndLeavesNothingElse) {
   std::string expected;
   writeFile("list.lst", [&](FileChannel& c) {
     for (int i = 0; i < 300; ++i) {
-      const std::string name = "S" + std::to_string(i);
+      const std::string name = std::string("S").append(std::to_string(i));
       c.writeText(name, Separator::NextZone);
       c.writeText("*" + name + "*", Separator::EndLine);
       expected += name + std::string(14 - name.size(), ' ') + "*" + name + "*\r\n";

@@ -123,13 +123,13 @@ void PtySession::readAvailable() {
 
 ::testing::AssertionResult PtySession::waitForText(std::string_view text, Duration timeout) {
   return waitFor([&] { return screen_.contains(text); }, timeout,
-                 "\"" + std::string(text) + "\" on the screen");
+                 std::string("\"").append(text).append("\" on the screen"));
 }
 
 ::testing::AssertionResult PtySession::waitForRowText(int row, std::string_view text,
                                                       Duration timeout) {
   return waitFor([&] { return screen_.rowText(row).find(text) != std::string::npos; }, timeout,
-                 "\"" + std::string(text) + "\" on row " + std::to_string(row));
+                 std::string("\"").append(text).append("\" on row ").append(std::to_string(row)));
 }
 
 ::testing::AssertionResult PtySession::failedWaiting(std::string_view what, Duration timeout) {

@@ -53,7 +53,7 @@ void placeSongs(Console& console, const ScanList& scanList, int songCount, const
     }
     GridCell& cell = grid.at(page, column, row);
     cell.name = scanList.slots[static_cast<std::size_t>(k)];
-    cell.tagFlag = (loaded.playlistLoaded == 1 && isLoaded(loaded, cell.name) == 1) ? 1 : 0;
+    cell.tagFlag = loaded.playlistLoaded && isLoaded(loaded, cell.name);
     ++column;
     if (k % PageCapacity == 0) {
       ++page;

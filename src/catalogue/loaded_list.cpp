@@ -5,13 +5,13 @@
 
 namespace melvane {
 
-int isLoaded(const LoadedList& loaded, std::string_view songName) noexcept {
+bool isLoaded(const LoadedList& loaded, std::string_view songName) noexcept {
   for (int i = 1; i <= loaded.loadedCount; ++i) {
     if (compareText(loaded.slots[static_cast<std::size_t>(i)], songName) == Order::Equal) {
-      return 1;
+      return true;
     }
   }
-  return 0;
+  return false;
 }
 
 }  // namespace melvane

@@ -14,10 +14,10 @@ inline constexpr int LoadedCapacity = 1000;
 struct LoadedList {
   std::array<std::string, LoadedCapacity + 1> slots{};  // slots 1 to 1000; slot 0 unused
   int loadedCount = 0;
-  int playlistLoaded = 0;  // 1 once a playlist was read
+  bool playlistLoaded = false;  // once a playlist was read
 };
 
-// 1 when a slot from 1 to loadedCount equals the name exactly, else 0.
-int isLoaded(const LoadedList& loaded, std::string_view songName) noexcept;
+// Whether a slot from 1 to loadedCount equals the name exactly.
+bool isLoaded(const LoadedList& loaded, std::string_view songName) noexcept;
 
 }  // namespace melvane

@@ -14,7 +14,7 @@ inline constexpr int PageCapacity = GridColumns * GridRows;  // 115
 
 struct GridCell {
   std::string name;  // the SongName, or empty for a cell without a song
-  int tagFlag = 0;   // 0 untagged, 1 tagged
+  bool tagFlag = false;
 };
 
 struct PageGrid {

@@ -16,12 +16,12 @@ void loadPlaylist(Console& console, FileChannel& channel, LoadedList& loaded) {
   channel.openInput(name);
   int i = 1;
   // Lines past the table's end are not read: no file the writer makes has that many.
-  while (i <= LoadedCapacity && channel.atEnd() == 0) {
+  while (i <= LoadedCapacity && !channel.atEnd()) {
     loaded.slots[static_cast<std::size_t>(i)] = firstWord(channel.readLine());
     ++i;
   }
   loaded.loadedCount = i - 1;
-  loaded.playlistLoaded = 1;
+  loaded.playlistLoaded = true;
 }
 
 }  // namespace melvane

@@ -145,10 +145,10 @@ std::string FileChannel::readLine(std::source_location where) {
   return joinText(line, piece, where);
 }
 
-int FileChannel::atEnd(std::source_location where) {
+bool FileChannel::atEnd(std::source_location where) {
   if (mode_ == Mode::Closed) raiseFailure(FailureCode::BadFileNameOrNumber, where);
   if (mode_ == Mode::Output) raiseFailure(FailureCode::BadFileMode, where);
-  return peekByte(where) < 0 ? -1 : 0;
+  return peekByte(where) < 0;
 }
 
 void FileChannel::put(char c, const std::source_location& where) {

@@ -32,8 +32,8 @@ class FileChannel {
   void openOutput(std::string_view name,
                   std::source_location where = std::source_location::current());
   std::string readLine(std::source_location where = std::source_location::current());
-  // -1 when no data is left before the end of the data, 0 otherwise.
-  int atEnd(std::source_location where = std::source_location::current());
+  // Whether no data is left before the end of the data.
+  bool atEnd(std::source_location where = std::source_location::current());
   void writeText(std::string_view text, Separator separator,
                  std::source_location where = std::source_location::current());
   void closeFile(std::source_location where = std::source_location::current());

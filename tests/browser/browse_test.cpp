@@ -36,7 +36,7 @@ std::vector<int> taggedSongs(const PageGrid& grid, int count) {
   std::vector<int> tagged;
   for (int k = 1; k <= count; ++k) {
     const GridPlace at = placeOfSong(k);
-    if (grid.at(at.page, at.column, at.row).tagFlag != 0) tagged.push_back(k);
+    if (grid.at(at.page, at.column, at.row).tagFlag) tagged.push_back(k);
   }
   return tagged;
 }

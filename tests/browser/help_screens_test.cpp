@@ -115,7 +115,7 @@ TEST(ShowHelp, ClearsInTheColoursInForceAndWritesTheBrowserLines) {
 
 TEST(ShowHelp, AKeyClosesItAndThePageIsDrawnAgain) {
   PageGrid grid = gridOf(200);
-  grid.at(2, 3, 4).tagFlag = 1;
+  grid.at(2, 3, 4).tagFlag = true;
   ScriptedTerminal terminal{Enter, Esc};
   Console console(terminal);
   showHelp(console, grid, 2);

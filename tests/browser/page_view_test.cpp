@@ -72,7 +72,7 @@ TEST(DrawPage, EachNameInItsTagColoursTheRestLightGreyOnBlack) {
   // Tagged and untagged cells in every order, and the page's last cell tagged.
   for (const int k : {1, 3, 4, 6, 115}) {
     const int slot = k - 1;
-    grid.at(1, slot % 5 + 1, slot / 5 + 1).tagFlag = 1;
+    grid.at(1, slot % 5 + 1, slot / 5 + 1).tagFlag = true;
   }
   ScriptedTerminal terminal;
   Console console(terminal);
@@ -82,7 +82,7 @@ TEST(DrawPage, EachNameInItsTagColoursTheRestLightGreyOnBlack) {
     for (int column = 1; column <= ScreenColumns; ++column) {
       const int gridColumn = (column - 1) / 14 + 1;
       const bool inName = row <= GridRows && gridColumn <= GridColumns && (column - 1) % 14 < 5;
-      const bool tagged = inName && grid.at(1, gridColumn, row).tagFlag == 1;
+      const bool tagged = inName && grid.at(1, gridColumn, row).tagFlag;
       ASSERT_EQ(screen.at(row, column).attribute, tagged ? Tagged : Plain)
           << "row " << row << " column " << column;
     }

@@ -75,16 +75,16 @@ TEST(PlaceSongs, OnlyNamesOfTheLoadedPlaylistStartTagged) {
   loaded.slots[1] = "WALTZ";
   loaded.slots[2] = "GONE";
   loaded.loadedCount = 2;
-  loaded.playlistLoaded = 1;
+  loaded.playlistLoaded = true;
   placeSongs(console, *scanList, 3, loaded, *grid);
-  EXPECT_EQ(grid->at(1, 1, 1).tagFlag, 1);
-  EXPECT_EQ(grid->at(1, 2, 1).tagFlag, 0);
-  EXPECT_EQ(grid->at(1, 3, 1).tagFlag, 0);  // case counts
+  EXPECT_TRUE(grid->at(1, 1, 1).tagFlag);
+  EXPECT_FALSE(grid->at(1, 2, 1).tagFlag);
+  EXPECT_FALSE(grid->at(1, 3, 1).tagFlag);  // case counts
 
-  loaded.playlistLoaded = 0;  // a list that was not loaded tags nothing
+  loaded.playlistLoaded = false;  // a list that was not loaded tags nothing
   auto fresh = std::make_unique<PageGrid>();
   placeSongs(console, *scanList, 3, loaded, *fresh);
-  EXPECT_EQ(fresh->at(1, 1, 1).tagFlag, 0);
+  EXPECT_FALSE(fresh->at(1, 1, 1).tagFlag);
 }
 
 TEST(ScanSongs, TwoSearchesCountAndListTheDirectory) {

@@ -46,7 +46,7 @@ Outcome load(std::string_view contents) {
     outcome.failure = failure.number();
     return outcome;
   }
-  EXPECT_EQ(loaded->playlistLoaded, 1);
+  EXPECT_TRUE(loaded->playlistLoaded);
   for (int i = 1; i <= loaded->loadedCount; ++i) {
     outcome.names.push_back(loaded->slots[static_cast<std::size_t>(i)]);
   }

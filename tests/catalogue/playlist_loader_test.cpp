@@ -58,7 +58,7 @@ TEST(PlaylistLoader, KeepsTheFirstWordOfEveryLine) {
     dir.write("LIST.DAT", c.contents);
     const Loaded loaded = loadFile(dir, "list.dat");  // typed in small letters
     EXPECT_EQ(loaded.names(), c.names) << c.name;
-    EXPECT_EQ(loaded.list->playlistLoaded, 1) << c.name;
+    EXPECT_TRUE(loaded.list->playlistLoaded) << c.name;
   }
 }
 
@@ -87,12 +87,12 @@ TEST(IsLoaded, ExactComparison) {
   LoadedList loaded;
   loaded.slots[1] = "WALTZ";
   loaded.slots[2] = "";
-  EXPECT_EQ(isLoaded(loaded, "WALTZ"), 0);  // nothing counted yet
+  EXPECT_FALSE(isLoaded(loaded, "WALTZ"));  // nothing counted yet
   loaded.loadedCount = 2;
-  EXPECT_EQ(isLoaded(loaded, "WALTZ"), 1);
-  EXPECT_EQ(isLoaded(loaded, "waltz"), 0);
-  EXPECT_EQ(isLoaded(loaded, "WALTZ "), 0);
-  EXPECT_EQ(isLoaded(loaded, "TANGO"), 0);
+  EXPECT_TRUE(isLoaded(loaded, "WALTZ"));
+  EXPECT_FALSE(isLoaded(loaded, "waltz"));
+  EXPECT_FALSE(isLoaded(loaded, "WALTZ "));
+  EXPECT_FALSE(isLoaded(loaded, "TANGO"));
 }
 
 }  // namespace

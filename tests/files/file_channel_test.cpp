@@ -35,7 +35,7 @@ class ChannelTest : public ::testing::Test {
   std::vector<std::string> readAll(std::string_view name) {
     channel_.openInput(name);
     std::vector<std::string> lines;
-    for (int guard = 0; guard < 100000 && channel_.atEnd() == 0; ++guard) {
+    for (int guard = 0; guard < 100000 && !channel_.atEnd(); ++guard) {
       lines.push_back(channel_.readLine());
     }
     return lines;
@@ -86,7 +86,7 @@ TEST_F(ChannelTest, ReadsLines) {
   for (const ReadCase& c : cases) {
     temp_.write("IN.TXT", c.bytes);
     EXPECT_EQ(readAll("in.txt"), c.lines) << c.what;
-    EXPECT_EQ(channel_.atEnd(), -1) << c.what;
+    EXPECT_TRUE(channel_.atEnd()) << c.what;
     EXPECT_EQ(failureNumberOf([&] { channel_.readLine(); }), 62) << c.what;
     channel_.closeFile();
   }

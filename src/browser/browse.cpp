@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "browser/browse.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
-#include <string>
 
 #include "browser/help_screens.h"
 #include "browser/page_view.h"
@@ -16,19 +17,54 @@ struct CellPosition {
   int row = 1;
 };
 
-constexpr char EnterKey = static_cast<char>(keycode::Enter);
-constexpr char EscKey = static_cast<char>(keycode::Esc);
-constexpr char HelpKey = '?';
-constexpr char SpaceKey = static_cast<char>(keycode::Space);
-constexpr char RightKey = static_cast<char>(scancode::Right);
-constexpr char LeftKey = static_cast<char>(scancode::Left);
-constexpr char DownKey = static_cast<char>(scancode::Down);
-constexpr char UpKey = static_cast<char>(scancode::Up);
-constexpr char HomeKey = static_cast<char>(scancode::Home);
-constexpr char EndKey = static_cast<char>(scancode::End);
+struct Browser {
+  Console& console;
+  PageGrid& grid;
+  Cursor cursor;
 
-constexpr int screenColumnOf(int column) noexcept {
-  return (column - 1) * ZoneWidth + 1;
+  GridCell& cell() { return grid.at(cursor.page, cursor.column, cursor.row); }
+};
+
+// The code the browser compares a key by. It goes by the last character of the key's text
+// alone, as it always has: an extended key counts by its scan code, so Right (scan code 77) is
+// the same key as a typed "M", Up (72) as "H", F5 (63) as "?" and Alt+D (32) as Space.
+constexpr std::uint8_t browserCode(Key key) noexcept {
+  return key.code != 0 ? key.code : key.scan;
+}
+
+void tagAndStepRight(Browser& browser) {
+  browser.cell().tagFlag = !browser.cell().tagFlag;
+  ++browser.cursor.column;
+}
+
+// Row 23, or on the last page the row below the last full one.
+void toLastRow(Browser& browser) {
+  const bool onLastPage = browser.cursor.page == browser.grid.lastPage;
+  browser.cursor.row = onLastPage ? browser.grid.lastRows + 1 : GridRows;
+}
+
+struct KeyAction {
+  std::uint8_t code;  // as browserCode gives it
+  void (*act)(Browser&);
+};
+
+// What each key does before the page rules apply; any other key only repaints the cursor.
+// Help shows in the colours the cursor's cell was just repainted in.
+constexpr KeyAction KeyActions[] = {
+    {'?', [](Browser& b) { showHelp(b.console, b.grid, b.cursor.page); }},
+    {keycode::Space, tagAndStepRight},
+    {scancode::Right, [](Browser& b) { ++b.cursor.column; }},
+    {scancode::Left, [](Browser& b) { --b.cursor.column; }},
+    {scancode::Down, [](Browser& b) { ++b.cursor.row; }},
+    {scancode::Up, [](Browser& b) { --b.cursor.row; }},
+    {scancode::Home, [](Browser& b) { b.cursor.row = 1; }},
+    {scancode::End, toLastRow},
+};
+
+void move(Browser& browser, Key key) {
+  const auto action = std::find_if(std::begin(KeyActions), std::end(KeyActions),
+                                   [&](const KeyAction& a) { return a.code == browserCode(key); });
+  if (action != std::end(KeyActions)) action->act(browser);
 }
 
 // The last name of a page in reading order, if the page holds any.
@@ -41,32 +77,10 @@ std::optional<CellPosition> lastNameOn(const PageGrid& grid, int page) {
   return std::nullopt;
 }
 
-// One key of the browser; the cursor is repainted, moved, the page turned as the key asks.
-void handleKey(Console& console, PageGrid& grid, Cursor& cursor, char key) {
-  GridCell& current = grid.at(cursor.page, cursor.column, cursor.row);
-  if (current.tagFlag == 0) {
-    console.setColour(7, 0);
-  } else {
-    console.setColour(15, 5);
-  }
-  console.locate(cursor.row, cursor.screenColumn);
-  console.printText(current.name, Separator::EndLine);
-
-  const CellPosition previous{cursor.column, cursor.row};
-
-  // Help shows in the colours the cell was just repainted in.
-  if (key == HelpKey) showHelp(console, grid, cursor.page);
-  if (key == SpaceKey) {
-    current.tagFlag = current.tagFlag == 0 ? 1 : 0;
-    ++cursor.column;
-  }
-  if (key == RightKey) ++cursor.column;
-  if (key == LeftKey) --cursor.column;
-  if (key == DownKey) ++cursor.row;
-  if (key == UpKey) --cursor.row;
-  if (key == HomeKey) cursor.row = 1;
-  if (key == EndKey) cursor.row = cursor.page != grid.lastPage ? GridRows : grid.lastRows + 1;
-
+// Wraps a column run off either side onto the next or previous row, and turns the page when the
+// row runs off the top or the bottom. True when the page turned downwards.
+bool turnPage(Browser& browser, CellPosition previous) {
+  Cursor& cursor = browser.cursor;
   if (cursor.column > GridColumns) {
     cursor.column = 1;
     ++cursor.row;
@@ -79,76 +93,88 @@ void handleKey(Console& console, PageGrid& grid, Cursor& cursor, char key) {
     if (cursor.page > 1) {
       cursor.row = GridRows;
       --cursor.page;
-      drawPage(console, grid, cursor.page);
+      drawPage(browser.console, browser.grid, cursor.page);
     } else {
       cursor.row = 1;
     }
   }
-  bool turnedDown = false;
   if (cursor.row > GridRows) {
     if (cursor.page < PageCount) {
       ++cursor.page;
-      drawPage(console, grid, cursor.page);
+      drawPage(browser.console, browser.grid, cursor.page);
       cursor.row = 1;
-      turnedDown = true;
+      return true;
+    }
+    // There is no page after the last one.
+    cursor.column = previous.column;
+    cursor.row = previous.row;
+  }
+  return false;
+}
+
+// A move onto an empty cell is refused: the cursor goes back where it was. A page turned
+// downwards ends on its last name instead, or is refused too when it holds none.
+void refuse(Browser& browser, CellPosition previous, bool turnedDown) {
+  Cursor& cursor = browser.cursor;
+  if (!browser.cell().name.empty()) return;
+  CellPosition to = previous;
+  if (turnedDown) {
+    if (const auto last = lastNameOn(browser.grid, cursor.page)) {
+      to = *last;
     } else {
-      // There is no page after the last one.
-      cursor.column = previous.column;
-      cursor.row = previous.row;
+      --cursor.page;
+      drawPage(browser.console, browser.grid, cursor.page);
     }
   }
-  if (grid.at(cursor.page, cursor.column, cursor.row).name.empty()) {
-    CellPosition to = previous;
-    if (turnedDown) {
-      // A page turned downwards ends on its last name, or is refused when it holds none.
-      if (const auto last = lastNameOn(grid, cursor.page)) {
-        to = *last;
-      } else {
-        --cursor.page;
-        drawPage(console, grid, cursor.page);
-      }
-    }
-    cursor.column = to.column;
-    cursor.row = to.row;
-  }
+  cursor.column = to.column;
+  cursor.row = to.row;
+}
 
-  const GridCell& left = grid.at(cursor.page, previous.column, previous.row);
-  if (left.tagFlag == 1) {
-    console.setColour(15, 5);
-  } else {
-    console.setColour(7, 0);
-  }
-  console.locate(previous.row, cursor.screenColumn);
-  console.printText(left.name, Separator::EndLine);
-
-  console.setColour(7, 1);
+// Shows the cell the cursor left in its tag colours (after Space, its new tag) and the highlight
+// where the cursor now stands.
+void repaint(Browser& browser, CellPosition previous) {
+  Cursor& cursor = browser.cursor;
+  const GridCell& left = browser.grid.at(cursor.page, previous.column, previous.row);
+  paintCell(browser.console, left, previous.row, cursor.screenColumn, tagColours(left));
   cursor.screenColumn = screenColumnOf(cursor.column);
-  console.locate(cursor.row, cursor.screenColumn);
-  console.printText(grid.at(cursor.page, cursor.column, cursor.row).name, Separator::EndLine);
+  paintCell(browser.console, browser.cell(), cursor.row, cursor.screenColumn, CursorColours);
+}
+
+// One key: the cursor's cell loses the highlight, the key moves the cursor, the page rules
+// apply, and the cells the key touched are repainted.
+void handleKey(Browser& browser, Key key) {
+  Cursor& cursor = browser.cursor;
+  paintCell(browser.console, browser.cell(), cursor.row, cursor.screenColumn,
+            tagColours(browser.cell()));
+  const CellPosition previous{cursor.column, cursor.row};
+  move(browser, key);
+  const bool turnedDown = turnPage(browser, previous);
+  refuse(browser, previous, turnedDown);
+  repaint(browser, previous);
 }
 
 }  // namespace
 
 void browse(Console& console, PageGrid& grid) {
   console.clearScreen();
-  Cursor cursor;
-  // Matches no key, so that the first pass only paints the cursor.
-  std::string keyText = "1";
-  drawPage(console, grid, cursor.page);
+  Browser browser{console, grid, Cursor{}};
+  drawPage(console, grid, browser.cursor.page);
+  // A key that matches none, so that the first pass only paints the cursor.
+  std::optional<Key> key = characterKey('1');
   for (;;) {
-    if (keyText.size() == 1 && keyText[0] == EnterKey) {
-      console.setColour(7, 0);
+    // Enter and Esc count only as themselves, before the last-character rule of browserCode.
+    if (key && key->code == keycode::Enter) {
+      setColours(console, UntaggedColours);
       console.clearScreen();
       return;
     }
-    if (keyText.size() == 1 && keyText[0] == EscKey) {
-      console.setColour(7, 0);
+    if (key && key->code == keycode::Esc) {
+      setColours(console, UntaggedColours);
       console.clearScreen();
       console.endProgram();
     }
-    // An extended key counts by its scan code alone, so Right and a typed "M" are the same key.
-    if (!keyText.empty()) handleKey(console, grid, cursor, keyText.back());
-    keyText = console.pollKey();
+    if (key) handleKey(browser, *key);
+    key = console.pollKey();
   }
 }
 

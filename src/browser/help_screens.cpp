@@ -64,7 +64,7 @@ void printSharedHead(Console& console) {
 }  // namespace
 
 void waitKey(Console& console) {
-  while (console.pollKey().empty()) {
+  while (!console.pollKey()) {
   }
 }
 

@@ -3,26 +3,31 @@
 
 namespace melvane {
 
+void setColours(Console& console, ColourPair colours, std::source_location where) {
+  console.setColour(colours.foreground, colours.background, where);
+}
+
+void paintCell(Console& console, const GridCell& cell, int row, int screenColumn,
+               ColourPair colours, std::source_location where) {
+  setColours(console, colours, where);
+  console.locate(row, screenColumn, where);
+  console.printText(cell.name, Separator::EndLine);
+}
+
 void drawPage(Console& console, const PageGrid& grid, int page) {
-  console.setColour(7, 0);
+  setColours(console, UntaggedColours);
   console.clearScreen();
   for (int row = 1; row <= GridRows; ++row) {
     for (int column = 1; column <= GridColumns; ++column) {
       const GridCell& cell = grid.at(page, column, row);
-      if (cell.tagFlag == 0) {
-        console.setColour(7, 0);
-      } else {
-        console.setColour(15, 5);
-      }
-      console.locate(row, (column - 1) * ZoneWidth + 1);
-      console.printText(cell.name, Separator::EndLine);
+      paintCell(console, cell, row, screenColumnOf(column), tagColours(cell));
     }
   }
   printVertical(console, Title, 1);
 }
 
 void printVertical(Console& console, std::string_view text, int startRow) {
-  console.setColour(7, 0);
+  setColours(console, UntaggedColours);
   for (std::size_t i = 0; i < text.size(); ++i) {
     console.locate(startRow + static_cast<int>(i), ScreenColumns);
     console.printText(text.substr(i, 1), Separator::EndLine);

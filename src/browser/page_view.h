@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// One page of the grid on a cleared screen, with the title down the right-hand column.
+// One page of the grid on a cleared screen, with the title down the right-hand column, and the
+// colours its cells show in.
 #pragma once
 
+#include <source_location>
 #include <string_view>
 
 #include "catalogue/page_grid.h"
@@ -11,7 +13,31 @@ namespace melvane {
 
 inline constexpr std::string_view Title = "Melvane   HELP:?";
 
-// Leaves colours 7 on 0 in force.
+struct ColourPair {
+  int foreground = 7;
+  int background = 0;
+};
+
+inline constexpr ColourPair UntaggedColours{7, 0};  // light grey on black; also the screen's
+inline constexpr ColourPair TaggedColours{15, 5};   // bright white on magenta
+inline constexpr ColourPair CursorColours{7, 1};    // light grey on blue, tagged or not
+
+constexpr ColourPair tagColours(const GridCell& cell) noexcept {
+  return cell.tagFlag ? TaggedColours : UntaggedColours;
+}
+
+// The screen column where a grid column's names start.
+constexpr int screenColumnOf(int column) noexcept {
+  return (column - 1) * ZoneWidth + 1;
+}
+
+void setColours(Console& console, ColourPair colours,
+                std::source_location where = std::source_location::current());
+// Writes a cell's name at a row and screen column in the given colours, which stay in force.
+void paintCell(Console& console, const GridCell& cell, int row, int screenColumn,
+               ColourPair colours, std::source_location where = std::source_location::current());
+
+// Leaves UntaggedColours in force.
 void drawPage(Console& console, const PageGrid& grid, int page);
 void printVertical(Console& console, std::string_view text, int startRow);
 

@@ -83,11 +83,10 @@ void Console::printNumber(Number value) {
   printText(formatNumber(value), Separator::EndLine);
 }
 
-std::string Console::pollKey() {
-  if (const auto key = terminal_.takeKey()) return keyText(*key);
+std::optional<Key> Console::pollKey() {
+  if (const auto key = terminal_.takeKey()) return key;
   flush();
-  if (const auto key = terminal_.awaitKey(IdleWait)) return keyText(*key);
-  return {};
+  return terminal_.awaitKey(IdleWait);
 }
 
 Key Console::readKey() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -26,8 +27,8 @@ class Console {
   void locate(int row, int column, std::source_location where = std::source_location::current());
   void printText(std::string_view text, Separator separator);
   void printNumber(Number value);
-  // A queued key's text, or the empty text. Sleeps briefly on the terminal when none is queued.
-  std::string pollKey();
+  // The oldest key typed, or none. Sleeps briefly on the terminal when none is queued.
+  std::optional<Key> pollKey();
   void beep();
   [[noreturn]] void endProgram();
 

@@ -5,11 +5,6 @@
 
 namespace melvane {
 
-std::string keyText(Key key) {
-  if (key.code != 0) return std::string(1, static_cast<char>(key.code));
-  return std::string{'\0', static_cast<char>(key.scan)};
-}
-
 std::uint8_t altScanCode(char c) noexcept {
   // The letters as they lie on the keyboard rows, scan codes 16 to 25, 30 to 38, 44 to 50.
   constexpr std::string_view rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};

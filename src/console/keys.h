@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace melvane {
 
@@ -12,9 +11,6 @@ struct Key {
   std::uint8_t scan = 0;  // the PC scan code, when code is 0
   friend bool operator==(Key, Key) = default;
 };
-
-// The text pollKey gives for a key: one character, or code 0 followed by the scan code.
-std::string keyText(Key key);
 
 constexpr Key characterKey(std::uint8_t code) noexcept {
   return Key{code, 0};

@@ -134,7 +134,7 @@ TEST(WaitKey, ConsumesExactlyOneKeyOfAnyKind) {
     Console console(terminal);
     waitKey(console);
     EXPECT_EQ(terminal.keysLeft(), 1u);
-    EXPECT_EQ(console.pollKey(), "z");
+    EXPECT_EQ(console.pollKey(), characterKey('z'));
   }
 }
 

@@ -170,13 +170,13 @@ TEST(NumberFormat, SevenSignificantDigitsThenExponentForm) {
   for (const auto& c : cases) EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
 }
 
-TEST_F(ConsoleTest, PollKeyGivesKeyTextsOrNothing) {
+TEST_F(ConsoleTest, PollKeyGivesTheOldestKeyOrNothing) {
   terminal.idlePollsLeft = 1;
-  EXPECT_EQ(console.pollKey(), "");
+  EXPECT_EQ(console.pollKey(), std::nullopt);
   terminal.type(extendedKey(scancode::Right));
   terminal.type(characterKey('?'));
-  EXPECT_EQ(console.pollKey(), std::string({'\0', 'M'}));
-  EXPECT_EQ(console.pollKey(), "?");
+  EXPECT_EQ(console.pollKey(), extendedKey(scancode::Right));
+  EXPECT_EQ(console.pollKey(), characterKey('?'));
 }
 
 TEST_F(ConsoleTest, EndProgramUnwindsAsANormalEnd) {

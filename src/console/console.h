@@ -37,6 +37,11 @@ class Console {
   void writeCharacter(char c, std::uint8_t attribute) noexcept;
   void newLine() noexcept;
   Key readKey();  // waits for a key, the visible cursor shown as last set
+  // The oldest key typed, if one is already there; never waits and shows nothing.
+  std::optional<Key> takeKey() { return terminal_.takeKey(); }
+  // Throws away every key typed so far.
+  void discardKeys() { terminal_.discardKeys(); }
+  void pause(std::chrono::milliseconds duration) { terminal_.pause(duration); }
   void showCursor(CursorShape shape, Position at) noexcept { cursor_ = {shape, at}; }
   void hideCursor() noexcept { cursor_ = {}; }
   void flush();
@@ -48,7 +53,6 @@ class Console {
   Position printPosition() const noexcept { return position_; }
   void setPrintPosition(Position at) noexcept { position_ = at; }
   std::uint8_t colour() const noexcept { return colour_; }
-  Terminal& terminal() noexcept { return terminal_; }
 
  private:
   Terminal& terminal_;

@@ -75,10 +75,10 @@ void awaitReturnKey(Console& console, const StandardStreams& streams) {
   writeOnScreen(console, "\r\n");
   writeOnScreen(console, HitAnyKey);
   console.flush();
-  console.terminal().pause(ReportPause);
-  console.terminal().discardKeys();
+  console.pause(ReportPause);
+  console.discardKeys();
   console.readKey();
-  console.terminal().discardKeys();
+  console.discardKeys();
   writeOnScreen(console, "\r\n");
 }
 

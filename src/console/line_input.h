@@ -6,10 +6,9 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/edit_buffer.h"
 
 namespace melvane {
-
-inline constexpr std::size_t InputLineLimit = 255;
 
 // Writes the prompt at the print position, edits one line until Enter and returns its single
 // item; a line that holds more is answered with "Redo from start" and the prompt again.

@@ -9,38 +9,19 @@
 #include <chrono>
 #include <string>
 
+#include "support/sample_screens.h"
 #include "terminal/renderer.h"
 #include "terminal/tty_session.h"
 
 namespace melvane {
 namespace {
 
-void putText(Screen& screen, int row, int column, std::string_view text, std::uint8_t attribute) {
-  for (const char c : text) screen.at(row, column++) = {static_cast<std::uint8_t>(c), attribute};
-}
-
-// A full browser page: a title, 100 names in five columns in the three colour pairs.
-Screen browserPage() {
-  Screen screen;
-  screen.fill(attributeOf(7, 0));
-  putText(screen, 1, 1, "Melvane - playlist builder  page 1 of 3", attributeOf(7, 0));
-  for (int row = 3; row <= 22; ++row) {
-    for (int cell = 0; cell < 5; ++cell) {
-      const int kind = (row * 5 + cell) % 7;
-      const std::uint8_t attribute = kind == 0  ? attributeOf(7, 1)
-                                     : kind < 3 ? attributeOf(15, 5)
-                                                : attributeOf(7, 0);
-      putText(screen, row, 1 + cell * 16, "SONG" + std::to_string(row * 10 + cell) + ".ROL",
-              attribute);
-    }
-  }
-  return screen;
-}
+using testing::browserLikeScreen;
 
 constexpr TerminalSize Window{25, 80};
 
 void OneCellChange(benchmark::State& state) {
-  Screen screen = browserPage();
+  Screen screen = browserLikeScreen();
   Renderer renderer(GlyphSet::Utf8);
   std::string bytes;
   renderer.render(screen, {}, Window, bytes);
@@ -58,7 +39,7 @@ void OneCellChange(benchmark::State& state) {
 BENCHMARK(OneCellChange);
 
 void FullRedraw(benchmark::State& state) {
-  const Screen screen = browserPage();
+  const Screen screen = browserLikeScreen();
   Renderer renderer(GlyphSet::Utf8);
   std::string bytes;
   for (auto _ : state) {
@@ -73,7 +54,7 @@ BENCHMARK(FullRedraw);
 
 // The page moved by one row, as when the console scrolls: nearly every cell changes.
 void ScrolledPage(benchmark::State& state) {
-  const Screen page = browserPage();
+  const Screen page = browserLikeScreen();
   Screen scrolled = page;
   scrolled.scrollUp(attributeOf(7, 0));
   Renderer renderer(GlyphSet::Utf8);
@@ -111,7 +92,7 @@ void IdleKeyLoop(benchmark::State& state) {
     state.SkipWithError("no pseudo-terminal");
     return;
   }
-  const Screen screen = browserPage();
+  const Screen screen = browserLikeScreen();
   double idle = 0;
   for (auto _ : state) {
     TtySession session(::dup(slave), GlyphSet::Utf8, std::source_location::current());

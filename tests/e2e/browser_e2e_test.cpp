@@ -193,15 +193,6 @@ std::string repeated(std::string_view key, int times) {
   return keys;
 }
 
-std::vector<std::string> listing(const std::filesystem::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class BrowserOf200Songs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -294,7 +285,7 @@ TEST_F(BrowserOf200Songs, CursorKeysMoveAndTurnPages) {
 }
 
 TEST_F(BrowserOf200Songs, SpaceTagsTheHelpKeepsThemAndEscWritesNothing) {
-  const std::vector<std::string> filesBefore = listing(directory_.path());
+  const std::vector<std::string> filesBefore = entriesOf(directory_.path());
   struct TagStep {
     const char* what;
     std::string keys;
@@ -339,7 +330,7 @@ TEST_F(BrowserOf200Songs, SpaceTagsTheHelpKeepsThemAndEscWritesNothing) {
   session_->send(keys::kEsc);
   EXPECT_EQ(session_->waitForExit(), ExitStatus::exited(0));
   EXPECT_TRUE(session_->terminalGivenBack());
-  EXPECT_EQ(listing(directory_.path()), filesBefore) << "Esc writes no file";
+  EXPECT_EQ(entriesOf(directory_.path()), filesBefore) << "Esc writes no file";
 }
 
 }  // namespace

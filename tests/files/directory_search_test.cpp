@@ -10,14 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "files/test_failures.h"
+#include "support/failure_of.h"
 #include "support/temp_dir.h"
 
 namespace melvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::failureNumberOf;
+using testing::failureOf;
 
 constexpr int IllegalFunctionCall = 5;
 
@@ -87,13 +87,13 @@ TEST_F(SongDirectory, NothingFoundIsTheEmptyTextAndIdle) {
   for (const char* pattern :
        {"missing\\*.rol", "songs\\ \\*.rol", "songs\\ ", "songs\\*.mid", "songs\\README\\*.*"}) {
     EXPECT_EQ(search_.findFirst(pattern), "") << pattern;
-    EXPECT_EQ(failureNumberOf([&] { search_.findNext(); }), IllegalFunctionCall) << pattern;
+    EXPECT_EQ(failureOf([&] { search_.findNext(); }), IllegalFunctionCall) << pattern;
   }
 }
 
 TEST_F(SongDirectory, FindNextAfterTheEndIsAnIllegalFunctionCall) {
   const testing::WorkingDirectory in(songs_);
-  EXPECT_EQ(failureNumberOf([&] { search_.findNext(); }), IllegalFunctionCall);
+  EXPECT_EQ(failureOf([&] { search_.findNext(); }), IllegalFunctionCall);
   allNames(search_, "*.rol");
   std::source_location where;
   try {
@@ -115,8 +115,8 @@ TEST_F(SongDirectory, ANewSearchAbandonsTheOldOne) {
 
 TEST_F(SongDirectory, RefusedPatternsFail) {
   const testing::WorkingDirectory in(songs_);
-  EXPECT_EQ(failureNumberOf([&] { search_.findFirst(" c:\\songs\\*.rol"); }), 64);
-  EXPECT_EQ(failureNumberOf([&] { search_.findFirst("d:\\*.rol"); }), 68);
+  EXPECT_EQ(failureOf([&] { search_.findFirst(" c:\\songs\\*.rol"); }), 64);
+  EXPECT_EQ(failureOf([&] { search_.findFirst("d:\\*.rol"); }), 68);
 }
 
 TEST(DirectorySearch, TypedLongNamesAndAliasesReachTheDirectory) {
@@ -198,7 +198,7 @@ TEST(DirectorySearch, AnUnreadableDirectoryIsAnAccessError) {
   fs::permissions(temp.path() / "locked", fs::perms::owner_exec);
   const DosDrive drive;
   DirectorySearch search(drive);
-  EXPECT_EQ(failureNumberOf([&] { search.findFirst("locked\\*.rol"); }), 75);
+  EXPECT_EQ(failureOf([&] { search.findFirst("locked\\*.rol"); }), 75);
 }
 
 }  // namespace

@@ -11,26 +11,18 @@
 #include <vector>
 
 #include "files/file_channel.h"
-#include "files/test_failures.h"
 #include "host/host_errors.h"
+#include "support/failure_of.h"
 #include "support/temp_dir.h"
 
 namespace melvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::failureNumberOf;
+using testing::entriesOf;
+using testing::failureOf;
 
 const std::string OldContents = "OLD           *OLD*\r\nKEEP          *KEEP*\r\n";
-
-std::vector<std::string> entriesOf(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A host whose nth call of one kind fails with the given error; short writes on request.
 struct FaultyHost {
@@ -100,7 +92,7 @@ TEST(ChannelFaults, TheOldFileSurvivesEveryFailure) {
     FaultyHost host = c.host;
     FileChannel channel(drive, host.io());
     channel.openOutput("PLAY.LST");
-    const int failure = failureNumberOf([&] {
+    const int failure = failureOf([&] {
       for (std::size_t i = 0; i < c.bytes / 10; ++i) {
         channel.writeText("ABCDEFGH", Separator::EndLine);
       }
@@ -109,7 +101,7 @@ TEST(ChannelFaults, TheOldFileSurvivesEveryFailure) {
     EXPECT_EQ(failure, c.failure) << c.what;
     EXPECT_EQ(temp.read("PLAY.LST"), OldContents) << c.what;
     EXPECT_EQ(entriesOf(temp.path()), std::vector<std::string>{"PLAY.LST"}) << c.what;
-    EXPECT_EQ(failureNumberOf([&] { channel.writeText("x", Separator::EndLine); }), 52)
+    EXPECT_EQ(failureOf([&] { channel.writeText("x", Separator::EndLine); }), 52)
         << c.what << ": the channel is closed after the failure";
   }
 }
@@ -161,7 +153,7 @@ TEST(ChannelFaults, ARealFullDisk) {
   const DosDrive drive;
   FileChannel channel(drive);
   channel.openOutput("PLAY.LST");
-  const int failure = failureNumberOf([&] {
+  const int failure = failureOf([&] {
     for (int i = 0; i < 20000; ++i) channel.writeText("ABCDEFGH", Separator::EndLine);
     channel.closeFile();
   });
@@ -180,7 +172,7 @@ TEST(ChannelFaults, NoRoomForANewEntry) {
   const testing::WorkingDirectory in(temp.path() / "disk");
   const DosDrive drive;
   FileChannel channel(drive);
-  EXPECT_EQ(failureNumberOf([&] { channel.openOutput("PLAY.LST"); }), 67);
+  EXPECT_EQ(failureOf([&] { channel.openOutput("PLAY.LST"); }), 67);
   EXPECT_EQ(temp.read("disk/PLAY.LST"), OldContents);
 }
 

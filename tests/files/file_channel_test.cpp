@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "files/test_failures.h"
+#include "support/failure_of.h"
 #include "support/temp_dir.h"
 #include "text/text_ops.h"
 
@@ -18,17 +18,8 @@ namespace melvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::failureNumberOf;
-
-// The names in a directory, to tell that no stray file was left behind.
-std::vector<std::string> entriesOf(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing::entriesOf;
+using testing::failureOf;
 
 class ChannelTest : public ::testing::Test {
  protected:
@@ -87,7 +78,7 @@ TEST_F(ChannelTest, ReadsLines) {
     temp_.write("IN.TXT", c.bytes);
     EXPECT_EQ(readAll("in.txt"), c.lines) << c.what;
     EXPECT_TRUE(channel_.atEnd()) << c.what;
-    EXPECT_EQ(failureNumberOf([&] { channel_.readLine(); }), 62) << c.what;
+    EXPECT_EQ(failureOf([&] { channel_.readLine(); }), 62) << c.what;
     channel_.closeFile();
   }
 }
@@ -97,7 +88,7 @@ TEST_F(ChannelTest, ALineAsLongAsATextIsReadWhole) {
   temp_.write("LONG.TXT", longest + "\r\n" + longest + "z");
   channel_.openInput("LONG.TXT");
   EXPECT_EQ(channel_.readLine(), longest);
-  EXPECT_NE(failureNumberOf([&] { channel_.readLine(); }), 0);  // one byte too many
+  EXPECT_NE(failureOf([&] { channel_.readLine(); }), 0);  // one byte too many
 }
 
 TEST_F(ChannelTest, OpensNamesByTheirDosForm) {
@@ -229,7 +220,7 @@ TEST_F(ChannelTest, ClosingTwiceIsHarmless) {
   channel_.openInput("A.TXT");
   channel_.closeFile();
   channel_.closeFile();
-  EXPECT_EQ(failureNumberOf([&] { channel_.atEnd(); }), 52);
+  EXPECT_EQ(failureOf([&] { channel_.atEnd(); }), 52);
 }
 
 // What an operation does to a channel in each state: the failure number, or 0.
@@ -289,7 +280,7 @@ TEST_F(ChannelTest, CallingOrderAndNameFailures) {
     for (const auto& [expected, enter] : states) {
       FileChannel channel(drive_);
       enter(channel);
-      EXPECT_EQ(failureNumberOf([&] { c.operation(channel); }), expected) << c.what;
+      EXPECT_EQ(failureOf([&] { c.operation(channel); }), expected) << c.what;
       channel.abandon();
     }
   }
@@ -300,8 +291,8 @@ TEST_F(ChannelTest, CallingOrderAndNameFailures) {
 }
 
 TEST_F(ChannelTest, WritingAfterAFailedOpenStillNeedsAnOpenChannel) {
-  EXPECT_EQ(failureNumberOf([&] { channel_.openInput("MISSING.TXT"); }), 53);
-  EXPECT_EQ(failureNumberOf([&] { channel_.writeText("x", Separator::EndLine); }), 52);
+  EXPECT_EQ(failureOf([&] { channel_.openInput("MISSING.TXT"); }), 53);
+  EXPECT_EQ(failureOf([&] { channel_.writeText("x", Separator::EndLine); }), 52);
 }
 
 }  // namespace

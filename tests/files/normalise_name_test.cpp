@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "files/test_failures.h"
+#include "support/failure_of.h"
 #include "support/temp_dir.h"
 
 namespace melvane {
 namespace {
 
-using testing::failureNumberOf;
+using testing::failureOf;
 
 constexpr int Accepted = 0;
 constexpr int BadFileName = 64;
@@ -28,7 +28,7 @@ class NormaliseAtRoot : public ::testing::Test {
  protected:
   void check(const NameCase& c) {
     std::string result;
-    const int failure = failureNumberOf([&] { result = normaliseName(c.name, drive_); });
+    const int failure = failureOf([&] { result = normaliseName(c.name, drive_); });
     EXPECT_EQ(failure, c.failure) << '"' << c.name << '"';
     if (c.failure == Accepted) {
       EXPECT_EQ(result, c.full) << '"' << c.name << '"';

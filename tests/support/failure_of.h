@@ -2,13 +2,16 @@
 // The failure number an operation raises, or 0 when it raises none.
 #pragma once
 
+#include <utility>
+
 #include "text/failure.h"
 
 namespace melvane::testing {
 
-inline int failureOf(auto&& operation) {
+template <class Operation>
+int failureOf(Operation&& operation) {
   try {
-    operation();
+    std::forward<Operation>(operation)();
   } catch (const Failure& failure) {
     return failure.number();
   }

@@ -3,14 +3,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace melvane::testing {
 
-inline std::string songName(int k) {
+// The prefix, then the number in at least four digits: numberedName("SONG", 7) is SONG0007.
+inline std::string numberedName(std::string_view prefix, int k) {
   const std::string digits = std::to_string(k);
-  std::string name("S");
+  std::string name(prefix);
   if (digits.size() < 4) name.append(4 - digits.size(), '0');
   return name.append(digits);
+}
+
+inline std::string songName(int k) {
+  return numberedName("S", k);
 }
 
 }  // namespace melvane::testing

@@ -3,9 +3,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "support/song_names.h"
 
 namespace melvane::testing {
 
@@ -41,13 +44,31 @@ std::filesystem::path TempDir::write(std::string_view relative, std::string_view
 
 std::string TempDir::read(std::string_view relative) const {
   std::ifstream in(path_ / relative, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + std::string(relative));
+  if (!in) throw std::runtime_error(std::string("cannot read ").append(relative));
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool TempDir::exists(std::string_view relative) const {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path_ / relative, ignored));
+}
+
+std::vector<std::string> TempDir::writeSongFiles(int count) const {
+  std::vector<std::string> names;
+  for (int k = 1; k <= count; ++k) {
+    names.push_back(numberedName("SONG", k).append(".ROL"));
+    write(names.back());
+  }
+  return names;
+}
+
+std::vector<std::string> entriesOf(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 WorkingDirectory::WorkingDirectory(const std::filesystem::path& directory)

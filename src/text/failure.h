@@ -9,6 +9,7 @@
 
 namespace melvane {
 
+// The failure numbers; text/messages.cpp gives each its message.
 enum class FailureCode : int {
   IllegalFunctionCall = 5,
   Overflow = 6,

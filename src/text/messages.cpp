@@ -1,47 +1,74 @@
 // SPDX-License-Identifier: MIT
 #include "text/messages.h"
 
-#include <array>
-#include <utility>
+#include "text/failure.h"
 
 namespace melvane {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 24> Messages{{
-    {5, "Illegal function call"},
-    {6, "Overflow"},
-    {7, "Out of memory"},
-    {11, "Division by zero"},
-    {14, "Out of string space"},
-    {24, "Device timeout"},
-    {25, "Device fault"},
-    {27, "Out of paper"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {54, "Bad file mode"},
-    {55, "File already open"},
-    {57, "Device I/O error"},
-    {61, "Disk full"},
-    {62, "Input past end of file"},
-    {64, "Bad file name"},
-    {67, "Too many files"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
-    {255, "Unprintable error"},
-}};
+// The message of each failure code. The switch names every code and has no default, so that
+// the compiler (-Wswitch) reports a code added without its message.
+constexpr std::string_view messageOf(FailureCode code) noexcept {
+  switch (code) {
+    case FailureCode::IllegalFunctionCall:
+      return "Illegal function call";
+    case FailureCode::Overflow:
+      return "Overflow";
+    case FailureCode::OutOfMemory:
+      return "Out of memory";
+    case FailureCode::DivisionByZero:
+      return "Division by zero";
+    case FailureCode::OutOfStringSpace:
+      return "Out of string space";
+    case FailureCode::DeviceTimeout:
+      return "Device timeout";
+    case FailureCode::DeviceFault:
+      return "Device fault";
+    case FailureCode::OutOfPaper:
+      return "Out of paper";
+    case FailureCode::BadFileNameOrNumber:
+      return "Bad file name or number";
+    case FailureCode::FileNotFound:
+      return "File not found";
+    case FailureCode::BadFileMode:
+      return "Bad file mode";
+    case FailureCode::FileAlreadyOpen:
+      return "File already open";
+    case FailureCode::DeviceIoError:
+      return "Device I/O error";
+    case FailureCode::DiskFull:
+      return "Disk full";
+    case FailureCode::InputPastEndOfFile:
+      return "Input past end of file";
+    case FailureCode::BadFileName:
+      return "Bad file name";
+    case FailureCode::TooManyFiles:
+      return "Too many files";
+    case FailureCode::DeviceUnavailable:
+      return "Device unavailable";
+    case FailureCode::PermissionDenied:
+      return "Permission denied";
+    case FailureCode::DiskNotReady:
+      return "Disk not ready";
+    case FailureCode::DiskMediaError:
+      return "Disk-media error";
+    case FailureCode::PathFileAccessError:
+      return "Path/File access error";
+    case FailureCode::PathNotFound:
+      return "Path not found";
+    case FailureCode::UnprintableError:
+      break;
+  }
+  return "Unprintable error";
+}
 
 }  // namespace
 
 std::string_view failureMessage(int number) noexcept {
-  for (const auto& [code, text] : Messages) {
-    if (code == number) return text;
-  }
-  return Messages.back().second;
+  // Any int names a value of the enumeration (its underlying type is int); numbers without a
+  // code of their own fall through the switch.
+  return messageOf(static_cast<FailureCode>(number));
 }
 
 }  // namespace melvane

@@ -224,7 +224,12 @@ TEST(Browse, EscEndsTheProgramWithTheScreenCleared) {
   PageGrid grid = gridOf(7);
   ScriptedTerminal terminal{Space, Esc};
   Console console(terminal);
-  EXPECT_THROW(browse(console, grid), ProgramEnd);
+  try {
+    browse(console, grid);
+    ADD_FAILURE() << "browse returned after Esc";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.way, ProgramEnd::Way::Normal);
+  }
   EXPECT_EQ(firstDifference(console.screen(), Screen{}), "");
   EXPECT_EQ(console.colour(), Plain);
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "console/number_format.h"
-#include "console/program_end.h"
 #include "support/screen_text.h"
 #include "support/scripted_terminal.h"
 #include "text/failure.h"
@@ -177,16 +176,6 @@ TEST_F(ConsoleTest, PollKeyGivesTheOldestKeyOrNothing) {
   terminal.type(characterKey('?'));
   EXPECT_EQ(console.pollKey(), extendedKey(scancode::Right));
   EXPECT_EQ(console.pollKey(), characterKey('?'));
-}
-
-TEST_F(ConsoleTest, EndProgramUnwindsAsANormalEnd) {
-  try {
-    console.endProgram();
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.way, ProgramEnd::Way::Normal);
-    return;
-  }
-  ADD_FAILURE() << "endProgram returned";
 }
 
 }  // namespace

@@ -34,9 +34,15 @@ TEST(CommandTail, JoinsCutsSkipsAndCapitalises) {
   }
 }
 
-TEST(CommandTail, RepeatedCallsAgree) {
-  const std::vector<std::string> arguments{" songs", "/r"};
-  EXPECT_EQ(commandTail(arguments), commandTail(arguments));
+// A call keeps nothing for the next: not a cut, not the capitals.
+TEST(CommandTail, EachCallStartsAfresh) {
+  const std::vector<std::string> cut{"ab\rcd", "ef"};
+  const std::vector<std::string> whole{" songs", "/r"};
+  EXPECT_EQ(commandTail(cut), "AB");
+  EXPECT_EQ(commandTail(whole), "SONGS/R");
+  EXPECT_EQ(commandTail(cut), "AB");
+  EXPECT_EQ(commandTail({}), "");
+  EXPECT_EQ(commandTail(whole), "SONGS/R");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "support/failure_of.h"
 #include "text/failure.h"
 #include "text/messages.h"
@@ -62,18 +64,55 @@ TEST(TextOps, CompareIsBytewiseUnsignedAndCaseCounts) {
 }
 
 TEST(Messages, EveryNumberHasAText) {
-  EXPECT_EQ(failureMessage(53), "File not found");
-  EXPECT_EQ(failureMessage(75), "Path/File access error");
-  EXPECT_EQ(failureMessage(1), "Unprintable error");
-  EXPECT_EQ(failureMessage(254), "Unprintable error");
-  EXPECT_EQ(failureMessage(255), "Unprintable error");
+  const struct {
+    int number;
+    const char* text;
+  } cases[] = {
+      {5, "Illegal function call"},
+      {6, "Overflow"},
+      {7, "Out of memory"},
+      {11, "Division by zero"},
+      {14, "Out of string space"},
+      {24, "Device timeout"},
+      {25, "Device fault"},
+      {27, "Out of paper"},
+      {52, "Bad file name or number"},
+      {53, "File not found"},
+      {54, "Bad file mode"},
+      {55, "File already open"},
+      {57, "Device I/O error"},
+      {61, "Disk full"},
+      {62, "Input past end of file"},
+      {64, "Bad file name"},
+      {67, "Too many files"},
+      {68, "Device unavailable"},
+      {70, "Permission denied"},
+      {71, "Disk not ready"},
+      {72, "Disk-media error"},
+      {75, "Path/File access error"},
+      {76, "Path not found"},
+      {255, "Unprintable error"},
+      {0, "Unprintable error"},
+      {1, "Unprintable error"},
+      {254, "Unprintable error"},
+      {-1, "Unprintable error"},
+      {1000, "Unprintable error"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(failureMessage(c.number), c.text) << c.number;
+    EXPECT_EQ(failureMessage(c.number).data()[failureMessage(c.number).size()], '\0') << c.number;
+  }
 }
 
 TEST(FailureLocation, EachCallSiteKeepsItsOwnValue) {
   const auto first = std::source_location::current();
   const auto second = std::source_location::current();
   EXPECT_NE(locationOf(first), locationOf(second));
-  EXPECT_EQ(locationOf(first), locationOf(first));
+  // The segment stands for the file, the offset for the place in it.
+  EXPECT_EQ(locationOf(first).segment, locationOf(second).segment);
+  // Two calls on one line still differ.
+  const std::array sameLine{std::source_location::current(), std::source_location::current()};
+  EXPECT_NE(locationOf(sameLine[0]).offset, locationOf(sameLine[1]).offset);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Songs and an instrument bank made byte by byte, for the tests, the fuzz target and the
-// benchmark: an AdLib Visual Composer song (version 4.0, melodic mode, 9 voices) whose voice 0
+// benchmark: an AdLib Visual Composer song (version 4.0) whose voice 0
 // plays a few notes in the instrument SINE, and an AdLib bank (version 1.0) holding SINE.
 // All numbers are little-endian.
 #pragma once
@@ -43,8 +43,9 @@ inline void putField(std::string& out, std::string_view text, std::size_t size) 
 }  // namespace fixture_bytes
 
 // A song of `notes` notes of `ticksPerNote` ticks each, C E G C' over and over, on voice 0;
-// the other eight voices are silent. It lasts notes * ticksPerNote ticks.
-inline std::string rolSong(int notes, int ticksPerNote = 3) {
+// the other voices are silent. It lasts notes * ticksPerNote ticks. Percussive songs have 11
+// voices (the last five are drums), melodic ones 9.
+inline std::string rolSong(int notes, int ticksPerNote = 3, bool percussive = false) {
   using namespace fixture_bytes;
   std::string song;
   put16(song, 0);  // version 4.0, stored minor first
@@ -55,7 +56,7 @@ inline std::string rolSong(int notes, int ticksPerNote = 3) {
   put16(song, 48);  // the editor's scales
   put16(song, 56);
   song += '\0';
-  song += '\1';  // melodic mode: 9 voices
+  song += percussive ? '\0' : '\1';
   putField(song, "", 90 + 38);
   putField(song, "Tempo", 15);
   putFloat(song, 120.0F);
@@ -64,7 +65,7 @@ inline std::string rolSong(int notes, int ticksPerNote = 3) {
   putFloat(song, 1.0F);
 
   constexpr int Scale[] = {60, 64, 67, 72};  // stored 12 above the note played
-  for (int voice = 0; voice < 9; ++voice) {
+  for (int voice = 0; voice < (percussive ? 11 : 9); ++voice) {
     const bool sounds = voice == 0 && notes > 0;
     const std::string number = std::to_string(voice);
     putField(song, "Voix " + number, 15);

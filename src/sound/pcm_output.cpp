@@ -21,10 +21,15 @@ constexpr unsigned LatencyMicroseconds = 80'000;
 }  // namespace
 
 PcmOutput::PcmOutput() {
-  int error = ::snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, 0);
+  // Opened without waiting: a sound card another program holds is busy, not worth a wait
+  // that could last for ever. The writes do wait.
+  int error = ::snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
   if (error < 0) fail("snd_pcm_open", error);
-  error = ::snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, Channels,
-                               SampleRate, 1, LatencyMicroseconds);
+  error = ::snd_pcm_nonblock(pcm_, 0);
+  if (error >= 0) {
+    error = ::snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, Channels,
+                                 SampleRate, 1, LatencyMicroseconds);
+  }
   if (error < 0) {
     ::snd_pcm_close(pcm_);
     fail("snd_pcm_set_params", error);

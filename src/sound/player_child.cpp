@@ -32,6 +32,8 @@ void takeDefaultSignals() noexcept {
   for (int signo = 1; signo < NSIG; ++signo) {
     if (signo != SIGKILL && signo != SIGSTOP) ::sigaction(signo, &standard, nullptr);
   }
+  // A sound server that goes away is a failing device, told by EPIPE, not a crash.
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 // The player never reads or writes the terminal, and holds none of the program's files open.
@@ -49,7 +51,8 @@ void leaveTerminal() noexcept {
 
 // The whole of a regular file, or nothing when it cannot be read or is too large.
 std::optional<std::string> readWhole(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: opening a FIFO for reading would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat about {};
   std::optional<std::string> bytes;

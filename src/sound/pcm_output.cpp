@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "sound/pcm_output.h"
 
-#include <alsa/asoundlib.h>
-
 #include <string>
 
 #include "sound/song_render.h"

@@ -2,11 +2,11 @@
 // ALSA's "default" playback device, open for the samples of a SongRender; closed with the object.
 #pragma once
 
+#include <alsa/asoundlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
-
-typedef struct _snd_pcm snd_pcm_t;  // as <alsa/pcm.h> declares it
 
 namespace melvane {
 

@@ -8,7 +8,9 @@ bool soundBuiltIn() noexcept {
   return false;
 }
 
-SongPlayer::~SongPlayer() = default;
+SongPlayer::~SongPlayer() {
+  stop();
+}
 
 PlayStatus SongPlayer::start(const std::string&, const std::string&) {
   return PlayStatus::NoSound;

@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+// The song preview: the time from SongPlayer::start() to the first sound written to the device
+// (ALSA's "default" made a file plugin writing into a FIFO; the time the first byte can be
+// read), the player's processor time while the FIFO is drained at the pace of real playing
+// (counter "cpu_percent", of one core), and for comparison what each of AdPlug's OPL emulators
+// costs to render a minute of song in this process (counter "cpu_percent" too).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sound/song_fixtures.h"
+#include "sound/song_player.h"
+#include "sound/song_render.h"
+
+namespace melvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double BytesPerSecond = SampleRate * Channels * 2.0;
+
+// A song of 30 seconds and its bank in a directory of their own, and ALSA's default device
+// sending the sound into a FIFO there; removed at the end.
+class Stage {
+ public:
+  Stage() {
+    std::string pattern = (fs::temp_directory_path() / "mvsound.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    song_ = write("LONG.ROL", testing::rolSong(80));
+    bank_ = write("STANDARD.BNK", testing::instrumentBank());
+    fifo_ = (root_ / "sound.fifo").string();
+    if (::mkfifo(fifo_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    // As the tests do; the hooks would let the site's files redefine the device.
+    const std::string config =
+        "<confdir:alsa.conf>\npcm.!default {\ntype file\nslave.pcm "
+        "\"null\"\nfile \"" +
+        fifo_ + "\"\nformat \"raw\"\n}\n!@hooks []\n";
+    ::setenv("ALSA_CONFIG_PATH", write("asound.conf", config).c_str(), 1);
+  }
+  ~Stage() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+
+  const std::string& song() const noexcept { return song_; }
+  const std::string& bank() const noexcept { return bank_; }
+
+  // The FIFO's reading end, opened before the player so that the plugin need not wait for it.
+  int openFifo() const { return ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+
+ private:
+  std::string write(const std::string& name, const std::string& bytes) const {
+    const fs::path path = root_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  fs::path root_;
+  std::string song_;
+  std::string bank_;
+  std::string fifo_;
+};
+
+// Waits up to two seconds for the FIFO to be readable.
+bool awaitSound(int fifo) {
+  pollfd watch{fifo, POLLIN, 0};
+  return ::poll(&watch, 1, 2000) == 1 && (watch.revents & POLLIN) != 0;
+}
+
+double secondsOf(clockid_t clock) {
+  timespec now{};
+  if (::clock_gettime(clock, &now) != 0) return 0;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void StartToFirstSound(benchmark::State& state) {
+  if (!soundBuiltIn()) {
+    state.SkipWithError("built without sound");
+    return;
+  }
+  const Stage stage;
+  SongPlayer player;
+  for (auto _ : state) {
+    const int fifo = stage.openFifo();
+    const auto begun = Clock::now();
+    player.start(stage.song(), stage.bank());
+    const bool heard = awaitSound(fifo);
+    const auto first = Clock::now();
+    player.stop();
+    ::close(fifo);
+    if (!heard) {
+      state.SkipWithError("no sound came");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(first - begun).count());
+  }
+}
+BENCHMARK(StartToFirstSound)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The FIFO read as a sound card takes the sound, for ten seconds: the player renders ahead
+// only as far as the FIFO and ALSA's buffer hold.
+void PlayerCpuWhilePlaying(benchmark::State& state) {
+  if (!soundBuiltIn()) {
+    state.SkipWithError("built without sound");
+    return;
+  }
+  constexpr double Seconds = 10;
+  const Stage stage;
+  SongPlayer player;
+  double percent = 0;
+  for (auto _ : state) {
+    const int fifo = stage.openFifo();
+    player.start(stage.song(), stage.bank());
+    clockid_t playerClock{};
+    if (!awaitSound(fifo) || ::clock_getcpuclockid(player.child(), &playerClock) != 0) {
+      player.stop();
+      ::close(fifo);
+      state.SkipWithError("no sound came");
+      return;
+    }
+    const double cpuBefore = secondsOf(playerClock);
+    const auto begun = Clock::now();
+    double taken = 0;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+      const double elapsed = std::chrono::duration<double>(Clock::now() - begun).count();
+      if (elapsed >= Seconds) break;
+      auto due = static_cast<std::size_t>(elapsed * BytesPerSecond - taken);
+      while (due > 0) {
+        const ssize_t n = ::read(fifo, buffer.data(), std::min(due, buffer.size()));
+        if (n <= 0) break;
+        taken += static_cast<double>(n);
+        due -= static_cast<std::size_t>(n);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double cpu = secondsOf(playerClock) - cpuBefore;
+    const double wall = std::chrono::duration<double>(Clock::now() - begun).count();
+    player.stop();
+    ::close(fifo);
+    percent = 100 * cpu / wall;
+  }
+  state.counters["cpu_percent"] = percent;
+}
+BENCHMARK(PlayerCpuWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A minute of the song rendered by each emulator as fast as it goes: its processor time as a
+// share of the minute.
+void EmulatorCost(benchmark::State& state, OplEmulator emulator) {
+  constexpr double Seconds = 60;
+  const std::string song = testing::rolSong(static_cast<int>(Seconds) * 8 / 3);
+  const std::string bank = testing::instrumentBank();
+  double percent = 0;
+  for (auto _ : state) {
+    SongRender render(emulator);
+    if (render.load(song, bank) != SongLoad::Ready) {
+      state.SkipWithError("the song did not load");
+      return;
+    }
+    std::vector<std::int16_t> samples;
+    std::size_t frames = 0;
+    const double before = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
+    while (render.renderTick(samples)) {
+      frames += samples.size() / Channels;
+      benchmark::DoNotOptimize(samples.data());
+      samples.clear();
+    }
+    const double cpu = secondsOf(CLOCK_PROCESS_CPUTIME_ID) - before;
+    percent = 100 * cpu / (static_cast<double>(frames) / SampleRate);
+  }
+  state.counters["cpu_percent"] = percent;
+}
+BENCHMARK_CAPTURE(EmulatorCost, Nuked, OplEmulator::Nuked)->Iterations(3);
+BENCHMARK_CAPTURE(EmulatorCost, Woody, OplEmulator::Woody)->Iterations(3);
+BENCHMARK_CAPTURE(EmulatorCost, Mame, OplEmulator::Mame)->Iterations(3);
+BENCHMARK_CAPTURE(EmulatorCost, Ken, OplEmulator::Ken)->Iterations(3);
+BENCHMARK_CAPTURE(EmulatorCost, Tatsuyuki, OplEmulator::Tatsuyuki)->Iterations(3);
+
+}  // namespace
+}  // namespace melvane
+
+BENCHMARK_MAIN();

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// How the song preview stands, and the words row 24 gives it: all the preview's texts are here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace melvane {
+
+enum class PlayStatus {
+  Playing,
+  Finished,     // played to its end
+  NotPlayable,  // not a ROL song AdPlug can load, or the player died on it
+  NoBank,       // no instrument bank beside the song
+  NoDevice,     // ALSA's default device could not be opened or failed
+  NoSound,      // this build has no sound
+};
+
+// Row 24's text is lead + the song's name + tail.
+struct StatusWording {
+  std::string_view lead;
+  std::string_view tail;
+};
+
+inline constexpr StatusWording PlayingWording{"Playing ", "  (p stops)"};
+inline constexpr StatusWording NotPlayableWording{"Cannot play ", ": not a playable ROL song"};
+inline constexpr StatusWording NoBankWording{"Cannot play ", ": no instrument bank (STANDARD.BNK)"};
+inline constexpr StatusWording NoDeviceWording{"Cannot play ", ": no sound device"};
+inline constexpr StatusWording NoSoundWording{"Cannot play ", ": built without sound"};
+
+// The status line has the last column of row 24 to spare.
+inline constexpr std::size_t StatusWidth = 79;
+
+// Row 24's text for the song called `name` in that status, at most StatusWidth characters (a
+// name too long is cut); empty for Finished, which leaves the row to the browser.
+std::string statusLine(PlayStatus status, std::string_view name);
+
+// Whether the status is a refusal, which the bell goes with.
+bool ringsBell(PlayStatus status) noexcept;
+
+}  // namespace melvane

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// The song preview as the program sees it: one song at a time, played to ALSA's default device
+// by a child process. The program stays single-threaded, and a song that crashes the player
+// costs only the preview.
+//
+// The program learns of the child's end through SIGCHLD and then calls reap(). This class
+// installs no signal handler; it needs only that SIGCHLD is not ignored (an ignored SIGCHLD
+// makes the system reap the child itself, and its end can then only be taken as Finished).
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+#include "sound/play_status.h"
+
+namespace melvane {
+
+// Whether this build can play songs: AdPlug and ALSA were there when it was configured.
+bool soundBuiltIn() noexcept;
+
+class SongPlayer {
+ public:
+  SongPlayer() = default;
+  ~SongPlayer();  // stops the song
+  SongPlayer(const SongPlayer&) = delete;
+  SongPlayer& operator=(const SongPlayer&) = delete;
+
+  // Stops the song playing, if any, and starts playing the song at the host path `song` with the
+  // instrument bank at the host path `bank` (empty when the caller found none). Returns at once,
+  // before the song is even read: Playing; NoSound in a build without sound, where nothing is
+  // started; NoDevice when no process can be started. Why a started song could not play comes
+  // later, from reap().
+  PlayStatus start(const std::string& song, const std::string& bank);
+
+  // Ends the song playing and waits for its process to be gone. Nothing when none plays.
+  void stop() noexcept;
+
+  // Looks, without waiting, whether the song's process has ended, and if so how: Finished,
+  // NotPlayable (also when it was killed, not by stop()), NoBank or NoDevice; nothing plays
+  // then. Nothing while it still plays, or when no song was started.
+  std::optional<PlayStatus> reap() noexcept;
+
+  // Whether a song was started and its end not yet taken by reap() or stop().
+  bool playing() const noexcept { return child_ > 0; }
+
+  // The player's process while playing(), else 0: for the tests and the benchmarks.
+  pid_t child() const noexcept { return child_; }
+
+ private:
+  pid_t child_ = 0;
+};
+
+}  // namespace melvane

@@ -1,0 +1,378 @@
+// SPDX-License-Identifier: MIT
+// The song preview through its player process, heard through ALSA's own configuration: for the
+// players a test starts, ALSA's "default" device is a file plugin writing into a file or a FIFO
+// of the test (on the null device, which takes sound faster than it plays), or a device that
+// does not exist. A FIFO the test does not drain holds the player in mid-song.
+#include "sound/song_player.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "sound/song_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace melvane {
+
+// For gtest's messages (found by argument-dependent lookup, so outside the unnamed namespace).
+void PrintTo(PlayStatus status, std::ostream* out) {
+  constexpr const char* Names[] = {"Playing", "Finished", "NotPlayable",
+                                   "NoBank",  "NoDevice", "NoSound"};
+  *out << Names[static_cast<int>(status)];
+}
+
+namespace {
+
+constexpr int BytesPerSecond = 44100 * 2 * 2;  // 16-bit stereo
+
+// How long a song of that many ticks sounds: the tick on which it ends sounds too.
+int bytesOfSong(int ticks) {
+  return (ticks + 1) * BytesPerSecond / testing::SongTicksPerSecond;
+}
+
+// The share of 16-bit samples louder than a quiet hum.
+double loudShare(const std::string& pcm) {
+  const std::size_t samples = pcm.size() / 2;
+  std::size_t loud = 0;
+  for (std::size_t i = 0; i < samples; ++i) {
+    std::int16_t sample = 0;
+    std::memcpy(&sample, pcm.data() + 2 * i, 2);
+    if (sample > 1000 || sample < -1000) ++loud;
+  }
+  return samples == 0 ? 0 : static_cast<double>(loud) / static_cast<double>(samples);
+}
+
+bool processGone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Waits until the process has ended, leaving it to be reaped, and gives its end. The wait is
+// bounded only so that a fault fails the test instead of hanging it.
+std::optional<siginfo_t> awaitEnd(pid_t pid) {
+  // Through syscall(): glibc 2.36 declares pidfd_open without C linkage for C++.
+  const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (handle < 0) return std::nullopt;
+  pollfd watch{handle, POLLIN, 0};
+  const bool ended = ::poll(&watch, 1, 20'000) == 1;
+  ::close(handle);
+  if (!ended) return std::nullopt;
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0) return std::nullopt;
+  return info;
+}
+
+// A FIFO the file plugin writes into, read by the test.
+class Fifo {
+ public:
+  explicit Fifo(std::string path) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    // Opened first, so that the plugin's opening does not wait; without blocking, as no writer
+    // is there yet.
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("cannot open the FIFO");
+  }
+  ~Fifo() { ::close(fd_); }
+  Fifo(const Fifo&) = delete;
+  Fifo& operator=(const Fifo&) = delete;
+
+  const std::string& path() const noexcept { return path_; }
+
+  // Reads until `count` bytes have come or the writer has gone.
+  std::string read(std::size_t count) {
+    std::string bytes;
+    char buffer[65536];
+    while (bytes.size() < count) {
+      pollfd watch{fd_, POLLIN, 0};
+      if (::poll(&watch, 1, 20'000) != 1) break;
+      const ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, count - bytes.size()));
+      if (n < 0 && errno == EAGAIN) continue;
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+
+  // Reads what is left, up to the writer's end; nothing when a writer still holds the FIFO.
+  std::optional<std::string> readToEnd() {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+      pollfd watch{fd_, POLLIN, 0};
+      if (::poll(&watch, 1, 20'000) != 1) return std::nullopt;
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n == 0) return bytes;
+      if (n < 0 && errno == EAGAIN) continue;
+      if (n < 0) return std::nullopt;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  std::size_t capacity() const { return static_cast<std::size_t>(::fcntl(fd_, F_GETPIPE_SZ)); }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// As the program's signal watch does: SIGCHLD caught by a handler that writes to a pipe.
+int chldPipe = -1;
+extern "C" void noteChld(int) {
+  const int savedErrno = errno;
+  const char byte = 'C';
+  [[maybe_unused]] const ssize_t n = ::write(chldPipe, &byte, 1);
+  errno = savedErrno;
+}
+
+class SongPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    chldRead_ = ends[0];
+    chldPipe = ends[1];
+    struct sigaction action {};
+    action.sa_handler = noteChld;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGCHLD, &action, &previousChld_);
+    song_ = temp_.write("WALTZ.ROL", testing::shortSong()).string();
+    bank_ = temp_.write("STANDARD.BNK", testing::instrumentBank()).string();
+    if (const char* config = std::getenv("ALSA_CONFIG_PATH")) previousConfig_ = config;
+  }
+
+  void TearDown() override {
+    if (chldRead_ < 0) return;
+    ::sigaction(SIGCHLD, &previousChld_, nullptr);
+    ::close(chldRead_);
+    ::close(chldPipe);
+    chldPipe = -1;
+    if (previousConfig_) {
+      ::setenv("ALSA_CONFIG_PATH", previousConfig_->c_str(), 1);
+    } else {
+      ::unsetenv("ALSA_CONFIG_PATH");
+    }
+  }
+
+  // ALSA's configuration with its "default" device defined by `device`, for the players started
+  // from now on. The site's and the user's files, which the system configuration loads through
+  // its hooks, could redefine the device, so the hooks are taken out.
+  void routeDefault(const std::string& device) {
+    const std::string config =
+        "<confdir:alsa.conf>\npcm.!default {\n" + device + "\n}\n!@hooks []\n";
+    ::setenv("ALSA_CONFIG_PATH", temp_.write("asound.conf", config).c_str(), 1);
+  }
+
+  void captureInto(const std::string& path) {
+    routeDefault("type file\nslave.pcm \"null\"\nfile \"" + path + "\"\nformat \"raw\"");
+  }
+
+  // Whether SIGCHLD comes through the handler (it may follow the child's end by a moment).
+  bool chldNoticed() {
+    pollfd watch{chldRead_, POLLIN, 0};
+    char bytes[64];
+    return ::poll(&watch, 1, 20'000) == 1 && ::read(chldRead_, bytes, sizeof bytes) > 0;
+  }
+
+  testing::TempDir temp_;
+  std::string song_;
+  std::string bank_;
+  SongPlayer player_;
+
+ private:
+  int chldRead_ = -1;
+  struct sigaction previousChld_ {};
+  std::optional<std::string> previousConfig_;
+};
+
+TEST_F(SongPlayerTest, PlaysTheSongToItsEnd) {
+  const std::string capture = (temp_.path() / "capture.raw").string();
+  captureInto(capture);
+  ASSERT_EQ(player_.start(song_, bank_), PlayStatus::Playing);
+  EXPECT_TRUE(player_.playing());
+  const pid_t child = player_.child();
+  const auto end = awaitEnd(child);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->si_code, CLD_EXITED);
+  EXPECT_TRUE(chldNoticed());
+  EXPECT_EQ(player_.reap(), PlayStatus::Finished);
+  EXPECT_FALSE(player_.playing());
+  EXPECT_TRUE(processGone(child));
+
+  const std::string pcm = temp_.read("capture.raw");
+  EXPECT_NEAR(static_cast<double>(pcm.size()), bytesOfSong(12), BytesPerSecond / 10.0);
+  EXPECT_GT(loudShare(pcm), 0.5);
+  EXPECT_EQ(player_.reap(), std::nullopt);
+}
+
+TEST_F(SongPlayerTest, StopEndsTheSongInMidCourse) {
+  Fifo fifo((temp_.path() / "capture.fifo").string());
+  captureInto(fifo.path());
+  const std::string longSong = temp_.write("LONG.ROL", testing::rolSong(80)).string();
+  ASSERT_EQ(player_.start(longSong, bank_), PlayStatus::Playing);
+  const pid_t child = player_.child();
+  // Half a second of it, after which the FIFO fills and holds the player.
+  const std::string heard = fifo.read(BytesPerSecond / 2);
+  ASSERT_EQ(heard.size(), BytesPerSecond / 2U);
+  EXPECT_GT(loudShare(heard), 0.5);
+
+  player_.stop();
+  EXPECT_FALSE(player_.playing());
+  EXPECT_TRUE(processGone(child));
+  // Only what was already on its way is left, and then the writer's end.
+  const auto rest = fifo.readToEnd();
+  ASSERT_TRUE(rest);
+  EXPECT_LE(rest->size(), fifo.capacity());
+  EXPECT_EQ(player_.reap(), std::nullopt);
+  player_.stop();  // a second stop does nothing
+}
+
+TEST_F(SongPlayerTest, AnotherSongTakesThePlayersPlace) {
+  Fifo fifo((temp_.path() / "capture.fifo").string());
+  captureInto(fifo.path());
+  const std::string longSong = temp_.write("LONG.ROL", testing::rolSong(80)).string();
+  ASSERT_EQ(player_.start(longSong, bank_), PlayStatus::Playing);
+  const pid_t first = player_.child();
+  ASSERT_FALSE(fifo.read(1).empty());
+
+  captureInto((temp_.path() / "second.raw").string());
+  ASSERT_EQ(player_.start(song_, bank_), PlayStatus::Playing);
+  EXPECT_TRUE(processGone(first));
+  EXPECT_NE(player_.child(), first);
+  ASSERT_TRUE(awaitEnd(player_.child()));
+  EXPECT_EQ(player_.reap(), PlayStatus::Finished);
+  EXPECT_NEAR(static_cast<double>(temp_.read("second.raw").size()), bytesOfSong(12),
+              BytesPerSecond / 10.0);
+}
+
+struct RefusalCase {
+  const char* name;
+  std::string song;                 // the song's bytes; none: no such file
+  std::optional<std::string> bank;  // the bank's bytes; none: the caller found no bank
+  bool device;                      // whether "default" is a device that exists
+  PlayStatus expected;
+};
+
+TEST_F(SongPlayerTest, EachRefusalComesBackWithItsReason) {
+  const RefusalCase cases[] = {
+      {"no bank found", testing::shortSong(), std::nullopt, true, PlayStatus::NoBank},
+      {"a bank file that is empty", testing::shortSong(), "", true, PlayStatus::NoBank},
+      {"garbage for a song", testing::garbageSong(), testing::instrumentBank(), true,
+       PlayStatus::NotPlayable},
+      {"a song cut off in its header", testing::truncatedSong(), testing::instrumentBank(), true,
+       PlayStatus::NotPlayable},
+      {"a song cut off in its notes", testing::shortSong().substr(0, 240),
+       testing::instrumentBank(), true, PlayStatus::NotPlayable},
+      {"garbage and no bank: the song is looked at first", testing::garbageSong(), std::nullopt,
+       true, PlayStatus::NotPlayable},
+      {"no such device", testing::shortSong(), testing::instrumentBank(), false,
+       PlayStatus::NoDevice},
+  };
+  const std::string capture = (temp_.path() / "capture.raw").string();
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string song = temp_.write("CASE.ROL", c.song).string();
+    const std::string bank = c.bank ? temp_.write("CASE.BNK", *c.bank).string() : std::string();
+    if (c.device) {
+      captureInto(capture);
+    } else {
+      routeDefault("type hw\ncard 31");
+    }
+    ASSERT_EQ(player_.start(song, bank), PlayStatus::Playing);
+    const pid_t child = player_.child();
+    ASSERT_TRUE(awaitEnd(child));
+    EXPECT_EQ(player_.reap(), c.expected);
+    EXPECT_TRUE(processGone(child));
+    EXPECT_FALSE(temp_.exists("capture.raw"));
+  }
+
+  captureInto(capture);
+  ASSERT_EQ(player_.start((temp_.path() / "NOSUCH.ROL").string(), bank_), PlayStatus::Playing);
+  ASSERT_TRUE(awaitEnd(player_.child()));
+  EXPECT_EQ(player_.reap(), PlayStatus::NotPlayable) << "a song file that is not there";
+}
+
+// The program's handlers do not run in the player: it dies of what it is sent (as it would of a
+// hostile song), and the program takes that for an unplayable song.
+TEST_F(SongPlayerTest, APlayerKilledOrCrashedIsAnUnplayableSong) {
+  const std::string longSong = temp_.write("LONG.ROL", testing::rolSong(80)).string();
+  struct sigaction caught {};
+  caught.sa_handler = noteChld;
+  sigemptyset(&caught.sa_mask);
+  struct sigaction previous {};
+  ::sigaction(SIGTERM, &caught, &previous);
+  for (const int signo : {SIGTERM, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(signo));
+    Fifo fifo((temp_.path() / ("capture" + std::to_string(signo))).string());
+    captureInto(fifo.path());
+    ASSERT_EQ(player_.start(longSong, bank_), PlayStatus::Playing);
+    ASSERT_FALSE(fifo.read(1).empty());
+    ::kill(player_.child(), signo);
+    const auto end = awaitEnd(player_.child());
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->si_status, signo);
+    EXPECT_EQ(player_.reap(), PlayStatus::NotPlayable);
+  }
+  ::sigaction(SIGTERM, &previous, nullptr);
+}
+
+// Should the program die without stopping it, the player goes with it.
+TEST_F(SongPlayerTest, ThePlayerDiesWithTheProgram) {
+  Fifo fifo((temp_.path() / "capture.fifo").string());
+  captureInto(fifo.path());
+  const std::string longSong = temp_.write("LONG.ROL", testing::rolSong(80)).string();
+  // The orphaned player comes to this process, so that its end can be seen.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  int toTest[2];
+  int toProgram[2];
+  ASSERT_EQ(::pipe(toTest), 0);
+  ASSERT_EQ(::pipe(toProgram), 0);
+  const pid_t program = ::fork();
+  if (program == 0) {
+    SongPlayer player;
+    player.start(longSong, bank_);
+    const pid_t child = player.child();
+    [[maybe_unused]] const ssize_t n = ::write(toTest[1], &child, sizeof child);
+    char ready = 0;
+    [[maybe_unused]] const ssize_t m = ::read(toProgram[0], &ready, 1);
+    ::_exit(0);  // without stop(), as when the program is killed
+  }
+  pid_t child = 0;
+  ASSERT_EQ(::read(toTest[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+  ASSERT_FALSE(fifo.read(1).empty()) << "the player did not begin";
+  ASSERT_EQ(::write(toProgram[1], "", 1), 1);
+  ::waitpid(program, nullptr, 0);
+  const auto end = awaitEnd(child);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->si_code, CLD_KILLED);
+  EXPECT_EQ(end->si_status, SIGTERM);
+  ::waitpid(child, nullptr, 0);
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  for (const int fd : {toTest[0], toTest[1], toProgram[0], toProgram[1]}) ::close(fd);
+}
+
+TEST(SongPlayerWithoutSound, RefusesAtOnceAndStartsNothing) {
+  if (soundBuiltIn()) GTEST_SKIP() << "built with sound";
+  SongPlayer player;
+  EXPECT_EQ(player.start("/no/such/song.rol", ""), PlayStatus::NoSound);
+  EXPECT_FALSE(player.playing());
+  EXPECT_EQ(player.child(), 0);
+  EXPECT_EQ(player.reap(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace melvane

@@ -25,7 +25,7 @@ using Rooms = std::set<std::string, std::less<>>;
 const std::map<std::string, Rooms, std::less<>> Allowed = {
     {"", {"driver"}},
     {"driver",
-     {"browser", "playlist", "catalogue", "console", "files", "terminal", "host", "text"}},
+     {"browser", "playlist", "catalogue", "console", "files", "terminal", "host", "sound", "text"}},
     {"browser", {"catalogue", "console", "text"}},
     {"playlist", {"catalogue", "console", "files", "text"}},
     {"catalogue", {"files", "console", "text"}},
@@ -33,12 +33,13 @@ const std::map<std::string, Rooms, std::less<>> Allowed = {
     {"files", {"host", "text"}},
     {"terminal", {"console", "text"}},
     {"host", {"text"}},
+    {"sound", {"text"}},
     {"text", {}},
 };
 
 // Only these talk to Linux directly (the driver opens the terminal); the console and the file
 // services make no system call of their own.
-const std::set<std::string, std::less<>> SystemRooms = {"terminal", "host", "driver", ""};
+const std::set<std::string, std::less<>> SystemRooms = {"terminal", "host", "sound", "driver", ""};
 
 // Headers that bring in system calls.
 bool isSystemCallHeader(std::string_view header) {

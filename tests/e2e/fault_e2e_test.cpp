@@ -1,26 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The program when the world around it goes wrong: stopped and continued, its terminal hung up,
-// a full or failing disk, the directory changing between its two searches, files it may not
-// write.
+// the directory changing between its two searches. (A disk that fails while the playlist is
+// written, and places it may not be written to: write_retry_e2e_test.cpp.)
 #include <errno.h>
 #include <fcntl.h>
 #include <regex.h>
-#include <sched.h>
 #include <signal.h>
 #include <string.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -157,18 +152,6 @@ ExitStatus pressKeysUntilItEnds(PtySession& session) {
     session.waitForExit(250ms);
   }
   return session.waitForExit();
-}
-
-// Tags the first songs of the first page, asks for the playlist and answers with a name.
-::testing::AssertionResult writePlaylist(PtySession& session, int tags, std::string_view name) {
-  if (auto shown = session.waitForRowText(1, "SONG0001"); !shown) return shown;
-  session.send(std::string(static_cast<std::size_t>(tags), ' ') + std::string(keys::kEnter));
-  if (auto asked = session.waitForRowText(1, kWriterPrompt.substr(0, kWriterPrompt.size() - 1));
-      !asked) {
-    return asked;
-  }
-  session.send(std::string(name) + std::string(keys::kEnter));
-  return ::testing::AssertionSuccess();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -334,130 +317,6 @@ INSTANTIATE_TEST_SUITE_P(Where, HangUp,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
-// Disks that fail while the playlist is written over an existing one.
-
-// A small tmpfs in a mount namespace of this process's own, so that nothing outlives the test.
-class SmallDisk {
- public:
-  SmallDisk(const fs::path& at, std::size_t bytes, int entries = 1000) : at_(at) {
-    if (::geteuid() != 0) {
-      refusal_ = "mounting a file system needs root";
-      return;
-    }
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      refusal_ = std::string("no mount namespace of our own: ") + ::strerror(errno);
-      return;
-    }
-    fs::create_directory(at_);
-    const std::string room =
-        "size=" + std::to_string(bytes) + ",nr_inodes=" + std::to_string(entries) + ",mode=0755";
-    if (::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, room.c_str()) != 0) {
-      refusal_ = std::string("mount refused: ") + ::strerror(errno);
-      return;
-    }
-    mounted_ = true;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-
-  // Why there is no disk; empty when there is one.
-  const std::string& refusal() const noexcept { return refusal_; }
-  const fs::path& path() const noexcept { return at_; }
-
-  bool makeReadOnly() const {
-    return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                   nullptr) == 0;
-  }
-
-  // Fills what room is left for data with one file.
-  bool fillData() const {
-    std::FILE* file = std::fopen((at_ / "FILLER").c_str(), "wb");
-    if (file == nullptr) return false;
-    const std::string block(4096, 'F');
-    while (std::fwrite(block.data(), 1, block.size(), file) == block.size()) {
-    }
-    std::fclose(file);
-    struct statvfs room {};
-    return ::statvfs(at_.c_str(), &room) == 0 && room.f_bavail == 0;
-  }
-
-  // Fills what room is left for entries with empty files.
-  bool fillEntries() const {
-    for (int i = 1;; ++i) {
-      const int fd = ::open((at_ / ("E" + std::to_string(i))).c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      if (fd < 0) return errno == ENOSPC;
-      ::close(fd);
-    }
-  }
-
- private:
-  fs::path at_;
-  std::string refusal_;
-  bool mounted_ = false;
-};
-
-void writeSongsAndOldPlaylist(const fs::path& directory, int songs) {
-  for (int i = 1; i <= songs; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "SONG%04d.ROL", i);
-    std::ofstream(directory / name).flush();
-  }
-  std::ofstream(directory / "OLD.DAT", std::ios::binary)
-      << playlistLine("SONG0039") << playlistLine("SONG0040");
-}
-
-// Tags 30 songs, which make more than one buffer of lines, and writes them over OLD.DAT; the
-// failure reported is the one expected, and every file stays as it was.
-void expectWriteOverOldFails(const StartOptions& options, std::string_view message) {
-  const auto before = filesIn(options.directory);
-  PtySession session(options);
-  ASSERT_TRUE(writePlaylist(session, 30, "old.dat"));
-  ASSERT_TRUE(session.waitForText(kHitAnyKey));
-  EXPECT_TRUE(showsReport(session.screen(), message));
-  EXPECT_EQ(pressKeysUntilItEnds(session), ExitStatus::exited(255));
-  EXPECT_TRUE(session.terminalGivenBack());
-  EXPECT_EQ(filesIn(options.directory), before) << "the old playlist intact and no stray file";
-}
-
-TEST(FullDisk, WritingOverAPlaylistReportsTheFullDiskAndKeepsTheOldOne) {
-  const struct {
-    const char* name;
-    bool dataFull;  // else there is no room for another entry, the new file beside the old one
-    const char* message;
-  } cases[] = {
-      {"no room for data", true, "Disk full"},
-      {"no room for another entry", false, "Too many files"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDirectory directory;
-    const SmallDisk disk(directory.path() / "disk", 256 * 1024);
-    if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
-    writeSongsAndOldPlaylist(disk.path(), 40);
-    ASSERT_TRUE(c.dataFull ? disk.fillData() : disk.fillEntries()) << "room left on the disk";
-    expectWriteOverOldFails(startIn(disk.path()), c.message);
-  }
-}
-
-TEST(FailingDisk, AnIoErrorWritingOverAPlaylistIsReportedAndKeepsTheOldOne) {
-  for (const char* call : {"write", "fsync"}) {
-    SCOPED_TRACE(call);
-    ScratchDirectory directory;
-    writeSongsAndOldPlaylist(directory.path(), 40);
-    // Only the new file beside the old one fails; the old one and the terminal work.
-    expectWriteOverOldFails(
-        withFaults(startIn(directory.path()),
-                   {{"FAULT_SHIM_FAIL_PATH", "/.OLD.DAT."}, {"FAULT_SHIM_FAIL_CALL", call}}),
-        "Device I/O error");
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
 // The directory changing between the count and the scan.
 
 struct ChangeCase {
@@ -518,69 +377,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"SettledDirectoryKeptListingFoundStale", true, true, 2},
                       ChangeCase{"SettledUnchangedDirectoryReadOnce", true, false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------------------------
-// Places the playlist may not be written to.
-
-// Gives a directory its write bits back, so that it can be removed.
-struct WritableAgain {
-  fs::path directory;
-  ~WritableAgain() {
-    std::error_code ignored;
-    fs::permissions(directory, fs::perms(0755), ignored);
-  }
-};
-
-TEST(ReadOnly, ADirectoryThatCannotBeWrittenGetsTheReportAndKeepsEverything) {
-  // The superuser passes permission bits, so for it the directory is a read-only file system.
-  const bool root = ::geteuid() == 0;
-  for (const char* name : {"old.dat", "new.dat"}) {
-    SCOPED_TRACE(name);
-    ScratchDirectory directory;
-    std::optional<SmallDisk> disk;
-    std::optional<WritableAgain> writable;
-    fs::path place = directory.path();
-    if (root) {
-      disk.emplace(directory.path() / "disk", 256 * 1024);
-      if (!disk->refusal().empty()) GTEST_SKIP() << disk->refusal();
-      place = disk->path();
-    }
-    writeSongsAndOldPlaylist(place, 40);
-    if (root) {
-      ASSERT_TRUE(disk->makeReadOnly()) << ::strerror(errno);
-    } else {
-      fs::permissions(place, fs::perms(0555));
-      writable.emplace(place);
-    }
-    const auto before = filesIn(place);
-    {
-      PtySession session(startIn(place));
-      ASSERT_TRUE(writePlaylist(session, 3, name));
-      ASSERT_TRUE(session.waitForText(kHitAnyKey));
-      EXPECT_TRUE(
-          showsReport(session.screen(), root ? "Permission denied" : "Path/File access error"));
-      EXPECT_EQ(pressKeysUntilItEnds(session), ExitStatus::exited(255));
-      EXPECT_TRUE(session.terminalGivenBack());
-    }
-    EXPECT_EQ(filesIn(place), before);
-  }
-}
-
-TEST(ReadOnly, APlaylistWithNoWriteBitIsNotReplacedEvenByTheSuperuser) {
-  ScratchDirectory directory;
-  writeSongsAndOldPlaylist(directory.path(), 40);
-  const fs::path old = directory.path() / "OLD.DAT";
-  fs::permissions(old, fs::perms(0444));
-  const auto before = filesIn(directory.path());
-  PtySession session(startIn(directory.path()));
-  ASSERT_TRUE(writePlaylist(session, 3, "old.dat"));
-  ASSERT_TRUE(session.waitForText(kHitAnyKey));
-  EXPECT_TRUE(showsReport(session.screen(), "Path/File access error"));
-  EXPECT_EQ(pressKeysUntilItEnds(session), ExitStatus::exited(255));
-  EXPECT_TRUE(session.terminalGivenBack());
-  EXPECT_EQ(filesIn(directory.path()), before);
-  EXPECT_EQ(fs::status(old).permissions(), fs::perms(0444));
-}
 
 }  // namespace
 }  // namespace melvane::e2e

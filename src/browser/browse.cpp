@@ -19,6 +19,7 @@ struct CellPosition {
 constexpr char EnterKey = static_cast<char>(keycode::Enter);
 constexpr char EscKey = static_cast<char>(keycode::Esc);
 constexpr char HelpKey = '?';
+constexpr char SuspendKey = static_cast<char>(keycode::CtrlZ);
 constexpr char SpaceKey = static_cast<char>(keycode::Space);
 constexpr char RightKey = static_cast<char>(scancode::Right);
 constexpr char LeftKey = static_cast<char>(scancode::Left);
@@ -149,6 +150,10 @@ void browse(Console& console, PageGrid& grid) {
     // An extended key counts by its scan code alone, so Right and a typed "M" are the same key.
     if (!keyText.empty()) handleKey(console, grid, cursor, keyText.back());
     keyText = console.pollKey();
+    if (keyText.size() == 1 && keyText[0] == SuspendKey) {
+      console.suspend();  // raw mode keeps Ctrl+Z from the terminal's own suspend
+      keyText.clear();
+    }
   }
 }
 

@@ -115,7 +115,8 @@ std::optional<Key> TtySession::awaitKey(std::chrono::milliseconds limit) {
     const bool room = keys_.size() < KeyCapacity;
     auto wake = deadline;
     if (escapeDeadline_ && room) wake = std::min(wake, *escapeDeadline_);
-    sleepUntil(wake, room);
+    // Behind the small-terminal notice a full queue still lets a Ctrl+C through.
+    sleepUntil(wake, room || tooSmall());
   }
 }
 

@@ -44,6 +44,7 @@ class CountingTerminal final : public Terminal {
   }
   void discardKeys() override { typedAhead_.clear(); }
   void pause(std::chrono::milliseconds) override {}
+  void suspend() override {}
   void handBack(const Screen&, Position) override {}
 
   std::vector<std::size_t> frames;  // bytes per flush, the first being the whole first page

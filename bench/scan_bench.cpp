@@ -88,6 +88,7 @@ class NullTerminal : public Terminal {
   std::optional<Key> awaitKey(std::chrono::milliseconds) override { return std::nullopt; }
   void discardKeys() override {}
   void pause(std::chrono::milliseconds) override {}
+  void suspend() override {}
   void handBack(const Screen&, Position) override {}
 };
 

@@ -5,12 +5,16 @@
 // Input: byte 0 is the separator; the rest is cut at each separator into the arguments. The
 // first argument, when not empty, is also a pattern removed from the rest of the input.
 //
-// Checked for commandTail: no small letter, no CR or NUL, no leading blank, and it is the
-// joined arguments up to the first CR or NUL, leading blanks skipped, in capitals, blanks at the
-// end kept. Checked for removeAll: the result is never longer than the subject, the same subject
-// gives the same result, and it is the subject less exactly these occurrences of the pattern,
-// taken from the left: each that neither overlaps a removed one nor begins right where one ended.
-// Removing "/R" then "/r" from any tail never fails.
+// Checked for commandTail, against a model of its own: each argument enters as typed when it
+// holds a backslash or begins with a letter and a colon, or is exactly /r, /R, /? or ?; -r
+// enters as /r; in any other argument every "/" becomes "" except before "?". The parts are
+// joined, cut at the first CR or NUL and at the longest text, leading blanks skipped, put in
+// capitals. Besides: no small letter, CR or NUL, no leading blank; when every argument is a
+// Linux path no "/R" stands in the tail and every "/" is followed by "?". Checked for
+// removeAll: the result is never longer than the subject, the same subject gives the same
+// result, and it is the subject less exactly these occurrences of the pattern, taken from the
+// left: each that neither overlaps a removed one nor begins right where one ended. Removing
+// "/R" then "/r" from any tail never fails.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +77,42 @@ void checkRemoval(std::string_view subject, std::string_view pattern) {
   }
 }
 
+bool isDosForm(std::string_view argument) {
+  if (argument.find('\\') != std::string_view::npos) return true;
+  if (argument.size() < 2 || argument[1] != ':') return false;
+  const char first = argument[0];
+  return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+}
+
+bool isOption(std::string_view argument) {
+  return argument == "/r" || argument == "/R" || argument == "/?" || argument == "?" ||
+         argument == "-r";
+}
+
+// A Linux path holds no backslash of its own, so each "\?" after the swap was a "/?" before.
+std::string modelPart(std::string_view argument) {
+  if (argument == "-r") return "/r";
+  if (isOption(argument) || isDosForm(argument)) return std::string(argument);
+  std::string part(argument);
+  std::replace(part.begin(), part.end(), '/', '\\');
+  for (auto at = part.find("\\?"); at != std::string::npos; at = part.find("\\?", at + 2)) {
+    part[at] = '/';
+  }
+  return part;
+}
+
+std::string modelTail(const std::vector<std::string>& arguments) {
+  std::string joined;
+  for (const std::string& argument : arguments) joined += modelPart(argument);
+  std::string_view line(joined);
+  line = line.substr(0, line.find_first_of(std::string_view("\r\0", 2)));
+  line = line.substr(0, MaxTextLength);
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  std::string tail;
+  for (const char c : line) tail.push_back(isSmallLetter(c) ? static_cast<char>(c - 'a' + 'A') : c);
+  return tail;
+}
+
 void checkTail(const std::vector<std::string>& arguments) {
   const std::string tail = commandTail(arguments);
   require(std::none_of(tail.begin(), tail.end(), isSmallLetter), "a small letter in the tail");
@@ -80,15 +120,20 @@ void checkTail(const std::vector<std::string>& arguments) {
           "a CR or NUL in the tail");
   require(tail.empty() || tail.front() != ' ', "a blank at the start of the tail");
   require(tail.size() <= MaxTextLength, "a tail longer than a text");
+  require(tail == modelTail(arguments), "the tail is not the arguments as the rule makes them");
+  require(commandTail(arguments) == tail, "commandTail gave two answers");
 
-  std::string typed;
-  for (const std::string& argument : arguments) typed += argument;
-  const std::string_view line =
-      std::string_view(typed).substr(0, typed.find_first_of(std::string_view("\r\0", 2)));
-  const auto first = std::min(line.find_first_not_of(' '), line.size());
-  require(tail == toCapitals(line.substr(first, tail.size())), "the tail is not the typed text");
-  require(tail.size() == std::min(line.size() - first, MaxTextLength),
-          "the tail lost or gained characters at its end");
+  const bool linuxPathsOnly = std::none_of(arguments.begin(), arguments.end(), [](const auto& a) {
+    return isOption(a) || isDosForm(a);
+  });
+  if (linuxPathsOnly) {
+    require(tail.find("/R") == std::string::npos, "an option inside a Linux path");
+    for (auto at = tail.find('/'); at != std::string::npos; at = tail.find('/', at + 1)) {
+      // A "/?" may lose its "?" where the tail is cut at the longest text.
+      const bool cut = at + 1 == tail.size() && tail.size() == MaxTextLength;
+      require(cut || (at + 1 < tail.size() && tail[at + 1] == '?'), "a slash of a Linux path kept");
+    }
+  }
 
   // The playlist option as parseCommandLine strips it from its working copy.
   std::string working = tail;

@@ -10,10 +10,12 @@
 // begins and ends, but not which key a sequence means:
 // - outside sequences every byte gives exactly its own key (127 is Backspace, a line feed right
 //   after a carriage return and NUL give none), and ESC with a letter or digit gives that Alt key;
+// - ESC ESC waits like one ESC: a third ESC makes it Alt+Esc, "[" or "O" begins a sequence (Alt
+//   with its key), and anything else is as after one ESC;
 // - inside a sequence no byte gives a key until the one that ends it, and that one gives no
 //   printable character other than a keypad key, nor a code that no PC key has;
 // - a control byte cuts a sequence short and is a key of its own;
-// - the wait running out gives Esc exactly when an ESC is pending, and nothing else;
+// - the wait running out gives Esc exactly when an ESC (or two) is pending, and nothing else;
 // - the same bytes give the same keys however they are split, when the wait never ran out.
 #include <algorithm>
 #include <array>
@@ -42,13 +44,18 @@ struct Piece {
 };
 
 // The scan codes a terminal key can give: the cursor block, F1 to F12, the Ctrl forms the line
-// editor needs and Alt with a letter or digit.
+// editor needs, Alt with a letter or digit, and Alt with Esc, the cursor block and F1 to F12.
 constexpr bool isKnownScanCode(std::uint8_t scan) noexcept {
   if (scan >= scancode::F1 && scan <= scancode::F10) return true;  // F1 to F10
-  if (scan >= 16 && scan <= 25) return true;                       // Alt+Q to Alt+P
-  if (scan >= 30 && scan <= 38) return true;                       // Alt+A to Alt+L
-  if (scan >= 44 && scan <= 50) return true;                       // Alt+Z to Alt+M
-  if (scan >= 120 && scan <= 129) return true;                     // Alt+1 to Alt+0
+  if (scan >= scancode::AltF1 && scan <= scancode::AltF10) return true;
+  if (scan >= scancode::AltHome && scan <= scancode::AltDel && scan != 154 && scan != 156 &&
+      scan != 158) {
+    return true;  // Alt with the cursor block
+  }
+  if (scan >= 16 && scan <= 25) return true;    // Alt+Q to Alt+P
+  if (scan >= 30 && scan <= 38) return true;    // Alt+A to Alt+L
+  if (scan >= 44 && scan <= 50) return true;    // Alt+Z to Alt+M
+  if (scan >= 120 && scan <= 129) return true;  // Alt+1 to Alt+0
   switch (scan) {
     case scancode::Home:
     case scancode::Up:
@@ -65,6 +72,9 @@ constexpr bool isKnownScanCode(std::uint8_t scan) noexcept {
     case scancode::CtrlEnd:
     case scancode::F11:
     case scancode::F12:
+    case scancode::AltEsc:
+    case scancode::AltF11:
+    case scancode::AltF12:
       return true;
     default:
       return false;
@@ -106,6 +116,9 @@ class FormModel {
       case Place::Escape:
         escape(byte, key);
         return;
+      case Place::DoubleEscape:
+        doubleEscape(byte, key);
+        return;
       case Place::Sequence:
         sequence(byte, key);
         return;
@@ -113,7 +126,7 @@ class FormModel {
   }
 
   void checkWait(const std::optional<Key>& key) {
-    if (place_ == Place::Escape) {
+    if (place_ == Place::Escape || place_ == Place::DoubleEscape) {
       require(key == characterKey(keycode::Esc), "a lone ESC that is not Esc when the wait ends");
       place_ = Place::Ground;
     } else {
@@ -121,10 +134,12 @@ class FormModel {
     }
   }
 
-  bool escapePending() const noexcept { return place_ == Place::Escape; }
+  bool escapePending() const noexcept {
+    return place_ == Place::Escape || place_ == Place::DoubleEscape;
+  }
 
  private:
-  enum class Place { Ground, Escape, Sequence };
+  enum class Place { Ground, Escape, DoubleEscape, Sequence };
 
   void ground(std::uint8_t byte, const std::optional<Key>& key, bool afterCarriageReturn) {
     switch (byte) {
@@ -156,8 +171,9 @@ class FormModel {
   }
 
   void escape(std::uint8_t byte, const std::optional<Key>& key) {
-    if (byte == Esc) {  // the first ESC was the Esc key; the second waits in its turn
-      require(key == characterKey(keycode::Esc), "ESC ESC did not give Esc");
+    if (byte == Esc) {  // Esc tapped twice, or Alt with a key that begins with ESC
+      require(!key, "ESC ESC gave a key before the next byte");
+      place_ = Place::DoubleEscape;
       return;
     }
     if (byte == '[' || byte == 'O') {
@@ -174,6 +190,15 @@ class FormModel {
     } else {
       require(!key, "ESC and a byte with no Alt code gave a key");
     }
+  }
+
+  void doubleEscape(std::uint8_t byte, const std::optional<Key>& key) {
+    if (byte == Esc) {
+      require(key == extendedKey(scancode::AltEsc), "ESC ESC ESC did not give Alt+Esc");
+      place_ = Place::Escape;
+      return;
+    }
+    escape(byte, key);
   }
 
   void sequence(std::uint8_t byte, const std::optional<Key>& key) {

@@ -175,6 +175,10 @@ void browse(Console& console, PageGrid& grid) {
     }
     if (key) handleKey(browser, *key);
     key = console.pollKey();
+    if (key && key->code == keycode::CtrlZ) {
+      console.suspend();  // raw mode keeps Ctrl+Z from the terminal's own suspend
+      key.reset();
+    }
   }
 }
 

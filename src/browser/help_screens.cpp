@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "browser/page_view.h"
 #include "text/version.h"
@@ -54,17 +55,28 @@ void printLines(Console& console, const std::array<std::string_view, N>& lines) 
   for (const std::string_view line : lines) console.printText(line, Separator::EndLine);
 }
 
+std::string banner() {
+  std::string line{BannerName};
+  line.append(Version).append(BannerPurpose).append(BannerContact);
+  return line;
+}
+
 void printSharedHead(Console& console) {
-  std::string banner{BannerName};
-  banner.append(Version).append(BannerPurpose).append(BannerContact);
-  console.printText(banner, Separator::EndLine);
+  console.printText(banner(), Separator::EndLine);
   printLines(console, SharedHead);
 }
 
 }  // namespace
 
 void waitKey(Console& console) {
-  while (!console.pollKey()) {
+  for (;;) {
+    const std::optional<Key> key = console.pollKey();
+    // Ctrl+Z suspends, as the terminal's own suspend key would outside raw mode; the wait goes on.
+    if (key && key->code == keycode::CtrlZ) {
+      console.suspend();
+    } else if (key) {
+      return;
+    }
   }
 }
 
@@ -77,9 +89,15 @@ void showHelp(Console& console, const PageGrid& grid, int page) {
   drawPage(console, grid, page);
 }
 
+std::vector<std::string> commandHelpLines() {
+  std::vector<std::string> lines{banner()};
+  lines.insert(lines.end(), SharedHead.begin(), SharedHead.end());
+  lines.insert(lines.end(), CommandHelpTail.begin(), CommandHelpTail.end());
+  return lines;
+}
+
 void showCommandHelp(Console& console) {
-  printSharedHead(console);
-  printLines(console, CommandHelpTail);
+  for (const std::string& line : commandHelpLines()) console.printText(line, Separator::EndLine);
   waitKey(console);
   console.endProgram();
 }

@@ -102,6 +102,11 @@ void Console::beep() {
   terminal_.bell();
 }
 
+void Console::suspend() {
+  flush();  // what shows again afterwards is the screen as it is now
+  terminal_.suspend();
+}
+
 void Console::flush() {
   terminal_.show(screen_, cursor_);
   lastFlush_ = std::chrono::steady_clock::now();

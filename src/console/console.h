@@ -31,6 +31,8 @@ class Console {
   std::optional<Key> pollKey();
   void beep();
   [[noreturn]] void endProgram();
+  // Ctrl+Z where keys are polled: raw mode keeps the terminal from sending SIGTSTP itself.
+  void suspend();
 
   // The pieces the line input and the fatal report build on.
   void writeCharacter(char c) noexcept;  // at the print position, wrapping first at column 81

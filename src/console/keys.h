@@ -24,6 +24,7 @@ inline constexpr std::uint8_t CtrlC = 3;
 inline constexpr std::uint8_t Backspace = 8;
 inline constexpr std::uint8_t Tab = 9;
 inline constexpr std::uint8_t Enter = 13;
+inline constexpr std::uint8_t CtrlZ = 26;
 inline constexpr std::uint8_t Esc = 27;
 inline constexpr std::uint8_t Space = 32;
 }  // namespace keycode
@@ -46,6 +47,22 @@ inline constexpr std::uint8_t CtrlRight = 116;
 inline constexpr std::uint8_t CtrlEnd = 117;
 inline constexpr std::uint8_t F11 = 133;
 inline constexpr std::uint8_t F12 = 134;
+// Alt with the keys above, as the PC's enhanced keyboard gives them.
+inline constexpr std::uint8_t AltEsc = 1;
+inline constexpr std::uint8_t AltF1 = 104;  // Alt+F1 to Alt+F10 are 104 to 113
+inline constexpr std::uint8_t AltF10 = 113;
+inline constexpr std::uint8_t AltF11 = 139;
+inline constexpr std::uint8_t AltF12 = 140;
+inline constexpr std::uint8_t AltHome = 151;
+inline constexpr std::uint8_t AltUp = 152;
+inline constexpr std::uint8_t AltPgUp = 153;
+inline constexpr std::uint8_t AltLeft = 155;
+inline constexpr std::uint8_t AltRight = 157;
+inline constexpr std::uint8_t AltEnd = 159;
+inline constexpr std::uint8_t AltDown = 160;
+inline constexpr std::uint8_t AltPgDn = 161;
+inline constexpr std::uint8_t AltIns = 162;
+inline constexpr std::uint8_t AltDel = 163;
 }  // namespace scancode
 
 // Alt with a letter or digit: the PC scan code (Alt+D is 32), or 0 for any other character.

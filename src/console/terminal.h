@@ -37,6 +37,9 @@ class Terminal {
   // Throws away every key typed so far.
   virtual void discardKeys() = 0;
   virtual void pause(std::chrono::milliseconds duration) = 0;
+  // Stops the program as the shell's suspend key (SIGTSTP) does: the terminal is given back
+  // while it is stopped, taken over again and drawn whole once it continues.
+  virtual void suspend() = 0;
   // The last flush at the end of the program: everything shown, the cursor visible again (in
   // the shape it had at start) at the print position, ready to be given back.
   virtual void handBack(const Screen& screen, Position printPosition) = 0;

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "driver/program.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <new>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/program_end.h"
+#include "driver/help_and_version.h"
 #include "driver/main_sequence.h"
 #include "files/command_tail.h"
 #include "files/directory_search.h"
@@ -37,6 +42,16 @@ Outcome finish(Console& console, FileChannel& channel, const StandardStreams& st
   }
   console.handBack();
   return {0, 0};
+}
+
+// The answer to --help or --version, in one write where it can; a reader that has gone ends it.
+void writeAnswer(int fd, std::string_view text) noexcept {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 Outcome report(Console& console, FileChannel& channel, const StandardStreams& streams,
@@ -80,8 +95,18 @@ Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
 
 Outcome runProgram(std::span<const std::string> arguments) {
   const StandardStreams streams = StandardStreams::detect();
+  switch (plainAnswerAsked(arguments)) {
+    case PlainAnswer::Help:
+      writeAnswer(streams.outputFd, plainCommandHelp());
+      return {0, 0};
+    case PlainAnswer::Version:
+      writeAnswer(streams.outputFd, versionLine());
+      return {0, 0};
+    case PlainAnswer::None:
+      break;
+  }
   try {
-    const auto terminal = openTerminal();
+    const auto terminal = openTerminal(TerminalSettings::fromEnvironment());
     return runSession(*terminal, arguments, streams);
   } catch (const Failure& failure) {  // no controlling terminal to show it on
     reportWithoutConsole(failure, streams);

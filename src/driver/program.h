@@ -19,7 +19,8 @@ struct Outcome {
 Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
                    const StandardStreams& streams);
 
-// Opens the controlling terminal and runs a session on it.
+// Answers --help and --version on standard output; otherwise opens the controlling terminal,
+// as the environment describes it (TERM, ESCDELAY), and runs a session on it.
 Outcome runProgram(std::span<const std::string> arguments);
 
 }  // namespace melvane

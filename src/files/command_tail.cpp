@@ -2,16 +2,49 @@
 #include "files/command_tail.h"
 
 #include <algorithm>
+#include <array>
 
 #include "text/text_ops.h"
 
 namespace melvane {
 
+namespace {
+
+constexpr std::array<std::string_view, 4> OptionsAsTyped = {"/r", "/R", "/?", "?"};
+
+constexpr bool isLetter(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+constexpr bool isDosForm(std::string_view argument) noexcept {
+  return argument.find('\\') != std::string_view::npos ||
+         (argument.size() >= 2 && isLetter(argument[0]) && argument[1] == ':');
+}
+
+}  // namespace
+
+std::string tailPartOf(std::string_view argument) {
+  if (argument == "-r") return "/r";
+  if (isDosForm(argument) ||
+      std::find(OptionsAsTyped.begin(), OptionsAsTyped.end(), argument) != OptionsAsTyped.end()) {
+    return std::string(argument);
+  }
+  std::string part(argument);
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    // "songs/?" still asks for the help.
+    if (part[i] == '/' && (i + 1 == part.size() || part[i + 1] != '?')) part[i] = '\\';
+  }
+  return part;
+}
+
 std::string commandTail(std::span<const std::string> arguments) {
   std::string typed;
-  for (const std::string& argument : arguments) typed += argument;
+  for (const std::string& argument : arguments) {
+    typed += tailPartOf(argument);
+    // A text holds at most MaxTextLength bytes; the host allows far longer argument lists.
+    if (typed.size() > MaxTextLength) break;
+  }
   const auto end = typed.find_first_of(std::string_view("\r\0", 2));
-  // A text holds at most MaxTextLength bytes; the host allows far longer argument lists.
   std::string_view tail = std::string_view(typed).substr(0, std::min(end, MaxTextLength));
   const auto first = tail.find_first_not_of(' ');
   tail.remove_prefix(first == std::string_view::npos ? tail.size() : first);

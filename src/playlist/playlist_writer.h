@@ -13,7 +13,9 @@ namespace melvane {
 
 inline constexpr std::string_view SavePrompt = "Enter the filename (i.e.:MUSILAN.DAT): ";
 
-// Asks for the file's name, writes the lines, closes the file and ends the program.
+// Asks for the file's name, writes the lines, closes the file and ends the program. When the
+// file cannot be written, its failure's message stands below the answer and the name is asked
+// for again, as often as needed; the old file stays as it was.
 [[noreturn]] void writePlaylist(Console& console, FileChannel& channel, const PageGrid& grid,
                                 const LoadedList& loaded);
 

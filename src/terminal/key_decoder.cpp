@@ -86,6 +86,50 @@ std::optional<Key> numberedKey(int number, bool ctrl) noexcept {
   return std::nullopt;
 }
 
+// Alt with a key: the PC's code for the combination, if it has one. Alt with a Ctrl form of
+// the cursor block is Alt with the plain key.
+std::optional<Key> withAlt(Key key) noexcept {
+  if (key.code != 0) {
+    if (!isLetterOrDigit(key.code)) return std::nullopt;
+    return extendedKey(altScanCode(static_cast<char>(key.code)));
+  }
+  switch (key.scan) {
+    case scancode::Home:
+      return extendedKey(scancode::AltHome);
+    case scancode::Up:
+      return extendedKey(scancode::AltUp);
+    case scancode::PgUp:
+      return extendedKey(scancode::AltPgUp);
+    case scancode::Left:
+    case scancode::CtrlLeft:
+      return extendedKey(scancode::AltLeft);
+    case scancode::Right:
+    case scancode::CtrlRight:
+      return extendedKey(scancode::AltRight);
+    case scancode::End:
+    case scancode::CtrlEnd:
+      return extendedKey(scancode::AltEnd);
+    case scancode::Down:
+      return extendedKey(scancode::AltDown);
+    case scancode::PgDn:
+      return extendedKey(scancode::AltPgDn);
+    case scancode::Ins:
+      return extendedKey(scancode::AltIns);
+    case scancode::Del:
+      return extendedKey(scancode::AltDel);
+    case scancode::F11:
+      return extendedKey(scancode::AltF11);
+    case scancode::F12:
+      return extendedKey(scancode::AltF12);
+    default:
+      break;
+  }
+  if (key.scan >= scancode::F1 && key.scan <= scancode::F10) {
+    return extendedKey(static_cast<std::uint8_t>(scancode::AltF1 + (key.scan - scancode::F1)));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 KeyDecoder::Result KeyDecoder::feed(std::uint8_t byte) noexcept {
@@ -96,6 +140,8 @@ KeyDecoder::Result KeyDecoder::feed(std::uint8_t byte) noexcept {
       return ground(byte);
     case State::Escape:
       return escape(byte);
+    case State::DoubleEscape:
+      return doubleEscape(byte);
     case State::Csi:
     case State::Ss3:
     case State::LinuxFunction:
@@ -105,7 +151,7 @@ KeyDecoder::Result KeyDecoder::feed(std::uint8_t byte) noexcept {
 }
 
 std::optional<Key> KeyDecoder::expire() noexcept {
-  if (state_ != State::Escape) return std::nullopt;
+  if (!escapePending()) return std::nullopt;
   state_ = State::Ground;
   return characterKey(keycode::Esc);
 }
@@ -131,19 +177,25 @@ KeyDecoder::Result KeyDecoder::ground(std::uint8_t byte) noexcept {
   }
 }
 
-KeyDecoder::Result KeyDecoder::escape(std::uint8_t byte) noexcept {
+void KeyDecoder::beginSequence(State state, bool alt) noexcept {
+  state_ = state;
   parameters_ = {};
   parameterCount_ = 0;
   privateForm_ = false;
+  alt_ = alt;
+}
+
+KeyDecoder::Result KeyDecoder::escape(std::uint8_t byte) noexcept {
   switch (byte) {
     case '[':
-      state_ = State::Csi;
+      beginSequence(State::Csi, false);
       return {Outcome::NeedMore, {}};
     case 'O':
-      state_ = State::Ss3;
+      beginSequence(State::Ss3, false);
       return {Outcome::NeedMore, {}};
-    case Escape:  // Esc pressed twice: the first is Esc, the second may begin anything
-      return {Outcome::Key, characterKey(keycode::Esc)};
+    case Escape:  // Alt with a key that begins with ESC, or Esc tapped twice: the next byte tells
+      state_ = State::DoubleEscape;
+      return {Outcome::NeedMore, {}};
     default:
       state_ = State::Ground;
       // Alt sends ESC before the key. Only letters and digits have a PC code with Alt.
@@ -151,6 +203,23 @@ KeyDecoder::Result KeyDecoder::escape(std::uint8_t byte) noexcept {
         return {Outcome::Key, extendedKey(altScanCode(static_cast<char>(byte)))};
       }
       return {Outcome::NotAKey, {}};
+  }
+}
+
+KeyDecoder::Result KeyDecoder::doubleEscape(std::uint8_t byte) noexcept {
+  switch (byte) {
+    case '[':  // rxvt's Alt with a cursor or function key: ESC ESC [ A, ESC ESC [ 7 ~
+      beginSequence(State::Csi, true);
+      return {Outcome::NeedMore, {}};
+    case 'O':  // the same in application mode: ESC ESC O B
+      beginSequence(State::Ss3, true);
+      return {Outcome::NeedMore, {}};
+    case Escape:  // Alt+Esc; the third ESC waits in its turn
+      state_ = State::Escape;
+      return {Outcome::Key, extendedKey(scancode::AltEsc)};
+    default:
+      // ESC ESC and a key is still Alt with that key, never Esc.
+      return escape(byte);
   }
 }
 
@@ -198,6 +267,7 @@ KeyDecoder::Result KeyDecoder::sequence(std::uint8_t byte) noexcept {
 
 KeyDecoder::Result KeyDecoder::finish(std::optional<Key> key) noexcept {
   state_ = State::Ground;
+  if (key && alt_) key = withAlt(*key);
   if (key) return {Outcome::Key, *key};
   return {Outcome::NotAKey, {}};
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Turns the bytes a terminal sends into keys: character codes, and the PC scan codes of the
 // cursor block, the function keys and Alt combinations, from the escape sequences of xterm,
-// VTE, rxvt, the Linux console, screen and tmux.
+// VTE, rxvt, the Linux console, screen and tmux. An ESC followed at once by a key is Alt with
+// that key, which rxvt sends for Alt with a cursor key too (ESC ESC [ A).
 #pragma once
 
 #include <array>
@@ -28,19 +29,24 @@ class KeyDecoder {
   // Each byte gives at most one key.
   Result feed(std::uint8_t byte) noexcept;
 
-  // Whether an ESC is waiting for the byte that tells Esc from the start of a sequence.
-  bool escapePending() const noexcept { return state_ == State::Escape; }
-  // No byte followed the ESC in time: it was the Esc key. Without a pending ESC, nothing.
-  // A sequence already begun (ESC [ or ESC O) is never cut short: it waits for its end.
+  // Whether an ESC (or two) is waiting for the byte that tells Esc from the start of a sequence.
+  bool escapePending() const noexcept {
+    return state_ == State::Escape || state_ == State::DoubleEscape;
+  }
+  // No byte followed the ESC in time: it was the Esc key; two ESCs with nothing after them are
+  // one Esc, a key tapped twice. Without a pending ESC, nothing. A sequence already begun
+  // (ESC [ or ESC O) is never cut short: it waits for its end.
   std::optional<Key> expire() noexcept;
 
   void reset() noexcept;
 
  private:
-  enum class State { Ground, Escape, Csi, Ss3, LinuxFunction };
+  enum class State { Ground, Escape, DoubleEscape, Csi, Ss3, LinuxFunction };
 
   Result ground(std::uint8_t byte) noexcept;
   Result escape(std::uint8_t byte) noexcept;
+  Result doubleEscape(std::uint8_t byte) noexcept;
+  void beginSequence(State state, bool alt) noexcept;
   Result sequence(std::uint8_t byte) noexcept;
   Result finish(std::optional<Key> key) noexcept;
   std::optional<Key> csiKey(std::uint8_t final) const noexcept;
@@ -54,6 +60,7 @@ class KeyDecoder {
   std::array<int, MaxParameters> parameters_{};
   int parameterCount_ = 0;    // parameters begun; 0 while none was given
   bool privateForm_ = false;  // a byte like "<", "=", ">", "?" or an intermediate: not a key
+  bool alt_ = false;          // the sequence came after an ESC of its own: Alt with the key
 };
 
 }  // namespace melvane

@@ -63,8 +63,13 @@ int millisecondsUntil(std::chrono::steady_clock::time_point until) noexcept {
 
 }  // namespace
 
-TtySession::TtySession(int fd, GlyphSet glyphs, const std::source_location& where)
-    : device_(fd, where), signals_(where), renderer_(glyphs), size_(sizeOf(fd)) {
+TtySession::TtySession(int fd, GlyphSet glyphs, const std::source_location& where,
+                       std::chrono::milliseconds escapeWait)
+    : device_(fd, where),
+      signals_(where),
+      renderer_(glyphs),
+      escapeWait_(escapeWait),
+      size_(sizeOf(fd)) {
   device_.enter();
   writeAll(device_.fd(), StartSequence);
 }
@@ -110,7 +115,8 @@ std::optional<Key> TtySession::awaitKey(std::chrono::milliseconds limit) {
     const bool room = keys_.size() < KeyCapacity;
     auto wake = deadline;
     if (escapeDeadline_ && room) wake = std::min(wake, *escapeDeadline_);
-    sleepUntil(wake, room);
+    // Behind the small-terminal notice a full queue still lets a Ctrl+C through.
+    sleepUntil(wake, room || tooSmall());
   }
 }
 
@@ -128,6 +134,13 @@ void TtySession::pause(std::chrono::milliseconds duration) {
     sleepUntil(until, false);
   } while (Clock::now() < until);
   serviceSignals(true);
+}
+
+void TtySession::suspend() {
+  // As SIGTSTP does: nothing, when whoever started the program has it ignored.
+  struct sigaction current {};
+  if (::sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+  stopProcess(true);
 }
 
 void TtySession::handBack(const Screen& screen, Position printPosition) {
@@ -188,7 +201,10 @@ void TtySession::readAvailable() {
     // Each byte makes at most one key: reading no more than there is room for leaves the
     // rest in the terminal, where no key is lost.
     const std::size_t room = KeyCapacity - keys_.size();
-    if (room == 0) return;
+    if (room == 0) {
+      watchForBreakWhileFull();
+      return;
+    }
     const ssize_t count = ::read(device_.fd(), bytes.data(), room);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -198,7 +214,7 @@ void TtySession::readAvailable() {
       if (result.outcome == KeyDecoder::Outcome::Key) keys_.push_back(result.key);
     }
     if (decoder_.escapePending()) {
-      escapeDeadline_ = Clock::now() + EscapeWait;  // the ESC was the last byte read
+      escapeDeadline_ = Clock::now() + escapeWait_;  // the ESC was the last byte read
     } else {
       escapeDeadline_.reset();
     }
@@ -212,9 +228,36 @@ void TtySession::expireEscape(Clock::time_point now) {
   if (const auto key = decoder_.expire()) keys_.push_back(*key);
 }
 
+void TtySession::watchForBreakWhileFull() {
+  // A user shut in by the small-terminal notice may well have filled the queue by now; what
+  // comes after it is read only to find a Ctrl+C and is otherwise lost, so that one can leave.
+  if (!tooSmall()) return;
+  std::array<std::uint8_t, KeyCapacity> bytes;
+  for (;;) {
+    const ssize_t count = ::read(device_.fd(), bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (count <= 0) hangUp();
+    for (ssize_t i = 0; i < count; ++i) {
+      const KeyDecoder::Result result = decoder_.feed(bytes[static_cast<std::size_t>(i)]);
+      if (result.outcome == KeyDecoder::Outcome::Key &&
+          result.key == characterKey(keycode::CtrlC)) {
+        throw ProgramEnd{ProgramEnd::Way::Signal, SIGINT};
+      }
+    }
+  }
+}
+
 std::optional<Key> TtySession::nextKey() {
-  // While the terminal is too small to show the screen, keys wait in the queue.
-  if (keys_.empty() || tooSmall()) return std::nullopt;
+  // While the terminal is too small to show the screen, keys wait in the queue; only Ctrl+C
+  // works, as SIGINT, for a user who cannot make the window larger.
+  if (tooSmall()) {
+    if (std::find(keys_.begin(), keys_.end(), characterKey(keycode::CtrlC)) != keys_.end()) {
+      throw ProgramEnd{ProgramEnd::Way::Signal, SIGINT};
+    }
+    return std::nullopt;
+  }
+  if (keys_.empty()) return std::nullopt;
   const Key key = keys_.front();
   keys_.pop_front();
   return key;

@@ -18,18 +18,19 @@
 #include "terminal/raw_mode.h"
 #include "terminal/renderer.h"
 #include "terminal/signals.h"
+#include "terminal/tty_terminal.h"
 
 namespace melvane {
 
 class TtySession final : public Terminal {
  public:
   static constexpr std::size_t KeyCapacity = 64;
-  // How long a lone ESC waits for the rest of a sequence before it is the Esc key.
-  static constexpr std::chrono::milliseconds EscapeWait{100};
 
   // Takes over an open terminal, which is closed when the session ends; failure 68 when it is
   // no terminal. Only one session may exist at a time (the signals have one place to go).
-  TtySession(int fd, GlyphSet glyphs, const std::source_location& where);
+  // escapeWait: how long a lone ESC waits for the rest of a sequence before it is Esc.
+  TtySession(int fd, GlyphSet glyphs, const std::source_location& where,
+             std::chrono::milliseconds escapeWait = DefaultEscapeWait);
   ~TtySession() override;
 
   void show(const Screen& screen, const VisibleCursor& cursor) override;
@@ -38,6 +39,7 @@ class TtySession final : public Terminal {
   std::optional<Key> awaitKey(std::chrono::milliseconds limit) override;
   void discardKeys() override;
   void pause(std::chrono::milliseconds duration) override;
+  void suspend() override;
   void handBack(const Screen& screen, Position printPosition) override;
 
  private:
@@ -48,6 +50,7 @@ class TtySession final : public Terminal {
   void takeOver(bool drawNow);
   void redraw(bool drawNow);
   void readAvailable();
+  void watchForBreakWhileFull();
   void expireEscape(Clock::time_point now);
   std::optional<Key> nextKey();
   void sleepUntil(Clock::time_point until, bool forInput);
@@ -60,6 +63,7 @@ class TtySession final : public Terminal {
   Renderer renderer_;
   KeyDecoder decoder_;
   std::deque<Key> keys_;
+  std::chrono::milliseconds escapeWait_;
   std::optional<Clock::time_point> escapeDeadline_;
   TerminalSize size_;
   std::optional<Screen> shown_;  // the last screen shown, for the redraw after a resize

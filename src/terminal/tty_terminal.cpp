@@ -1,14 +1,51 @@
 // SPDX-License-Identifier: MIT
 #include "terminal/tty_terminal.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "terminal/cp437.h"
 #include "terminal/raw_mode.h"
 #include "terminal/tty_session.h"
+#include "text/failure.h"
 
 namespace melvane {
 
-std::unique_ptr<Terminal> openTerminal(std::source_location where) {
-  return std::make_unique<TtySession>(openControllingTerminal(where), localeGlyphSet(), where);
+namespace {
+
+constexpr long LongestEscapeWait = 10'000;
+
+std::chrono::milliseconds escapeWaitOf(const char* value) noexcept {
+  if (value == nullptr || *value == '\0') return DefaultEscapeWait;
+  long milliseconds = 0;
+  for (const char* c = value; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return DefaultEscapeWait;
+    milliseconds = milliseconds * 10 + (*c - '0');
+    if (milliseconds > LongestEscapeWait) return DefaultEscapeWait;
+  }
+  if (milliseconds < 1) return DefaultEscapeWait;
+  return std::chrono::milliseconds(milliseconds);
+}
+
+}  // namespace
+
+TerminalSettings TerminalSettings::of(const char* term, const char* escapeDelay) noexcept {
+  TerminalSettings settings;
+  // Without a terminal type, or a "dumb" one, the cursor cannot be placed on the screen.
+  settings.canPlaceCursor = term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+  settings.escapeWait = escapeWaitOf(escapeDelay);
+  return settings;
+}
+
+TerminalSettings TerminalSettings::fromEnvironment() noexcept {
+  return of(std::getenv("TERM"), std::getenv("ESCDELAY"));
+}
+
+std::unique_ptr<Terminal> openTerminal(const TerminalSettings& settings,
+                                       std::source_location where) {
+  if (!settings.canPlaceCursor) raiseFailure(FailureCode::DeviceUnavailable, where);
+  return std::make_unique<TtySession>(openControllingTerminal(where), localeGlyphSet(), where,
+                                      settings.escapeWait);
 }
 
 }  // namespace melvane

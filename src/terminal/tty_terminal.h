@@ -3,6 +3,7 @@
 // key decoder and the signals that concern the terminal.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <source_location>
 
@@ -10,9 +11,25 @@
 
 namespace melvane {
 
+// How long a lone ESC waits for the rest of a sequence before it is the Esc key.
+inline constexpr std::chrono::milliseconds DefaultEscapeWait{100};
+
+// What the environment says about the terminal, read once at start and handed down.
+struct TerminalSettings {
+  bool canPlaceCursor = true;  // TERM is set and not "dumb"
+  std::chrono::milliseconds escapeWait = DefaultEscapeWait;
+
+  // From the values of TERM and ESCDELAY, each null when unset. ESCDELAY counts milliseconds,
+  // as curses programs read it, from 1 to 10000; any other value leaves the usual wait.
+  static TerminalSettings of(const char* term, const char* escapeDelay) noexcept;
+  static TerminalSettings fromEnvironment() noexcept;
+};
+
 // Opens /dev/tty, saves its modes and enters raw mode; failure 68 when there is no controlling
-// terminal. The terminal is given back as it was found when the result is destroyed.
+// terminal, or when TERM says it cannot place the cursor (then nothing is written to it). The
+// terminal is given back as it was found when the result is destroyed.
 std::unique_ptr<Terminal> openTerminal(
+    const TerminalSettings& settings = {},
     std::source_location where = std::source_location::current());
 
 }  // namespace melvane

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "console/program_end.h"
+#include "files/command_tail.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
@@ -95,6 +98,35 @@ TEST(ParseCommandLine, SearchPathsFromTheTail) {
     EXPECT_EQ(parsed.paths.searchSpec, std::string(c.searchPath) + "*.rol") << c.tail;
     EXPECT_EQ(parsed.loaded, c.loads) << c.tail;
   }
+}
+
+// Linux arguments, through the tail they make, search where they point.
+TEST(ParseCommandLine, LinuxArgumentsSearchWhereTheyPoint) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* searchPath;
+    bool loads;
+  } cases[] = {
+      {{"/home/me/music/rol"}, "\\HOME\\ME\\MUSIC\\ROL\\", false},
+      {{"/r", "/home/me/music/rol"}, "\\HOME\\ME\\MUSIC\\ROL\\", true},
+      {{"/home/me/music/rol", "/r"}, "\\HOME\\ME\\MUSIC\\ROL\\", true},
+      {{"-r", "/home/me/music/rol"}, "\\HOME\\ME\\MUSIC\\ROL\\", true},
+      {{"rol/"}, "ROL\\", false},
+      {{"/r/"}, "\\R\\", false},
+      {{"songs/r"}, "SONGS\\R\\", false},
+      {{"C:/ROLS"}, "C:OLS\\", true},
+      {{"/rC:\\DOWNLOAD\\"}, "C:\\DOWNLOAD\\", true},
+      {{"-r"}, "\\", true},
+  };
+  for (const auto& c : cases) {
+    const std::string tail = commandTail(c.arguments);
+    const Parsed parsed = parse(tail);
+    EXPECT_FALSE(parsed.help) << tail;
+    EXPECT_EQ(parsed.paths.searchPath, c.searchPath) << tail;
+    EXPECT_EQ(parsed.loaded, c.loads) << tail;
+  }
+  const std::vector<std::string> help{"songs/?"};
+  EXPECT_TRUE(parse(commandTail(help)).help);
 }
 
 TEST(ParseCommandLine, HelpComesBeforeEverythingElse) {

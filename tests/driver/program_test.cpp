@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/help_and_version.h"
+#include "playlist/playlist_writer.h"
 #include "support/screen_text.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
@@ -43,6 +45,7 @@ class RecordingTerminal : public Terminal {
   }
   void discardKeys() override { script_.discardKeys(); }
   void pause(std::chrono::milliseconds d) override { script_.pause(d); }
+  void suspend() override { script_.suspend(); }
   void handBack(const Screen& screen, Position at) override {
     screen_ = screen;
     script_.handBack(screen, at);
@@ -166,6 +169,78 @@ TEST(Program, CommandHelpEndsBeforeTheSearch) {
   EXPECT_EQ(run.row(3).substr(0, 30), "This program will let you crea");
   EXPECT_EQ(run.row(17), "");
   EXPECT_EQ(run.terminal.handedBackAt, (Position{17, 1}));
+}
+
+TEST(Program, PlainHelpIsTheLinesTheHelpScreenShows) {
+  TempDir dir;
+  Session run;
+  run.terminal.type(Enter);
+  runIn(dir, run, {"/?"});
+  std::string shown;
+  for (int r = 1; r <= 16; ++r) shown += run.row(r) + "\n";
+  std::string plain = plainCommandHelp();
+  // The screen's rows are read back without their trailing blanks.
+  for (std::size_t at; (at = plain.find(" \n")) != std::string::npos;) plain.erase(at, 1);
+  EXPECT_EQ(shown, plain);
+}
+
+// Ctrl+Z where keys are polled stops the program; where a name is typed it is a character.
+TEST(Program, CtrlZSuspendsInTheBrowserAndAtTheHelpWaitButIsTypedAtThePrompt) {
+  TempDir dir;
+  for (const char* name : {"A.ROL", "B.ROL"}) dir.write(name);
+  constexpr Key CtrlZ = characterKey(keycode::CtrlZ);
+  Session run;
+  run.terminal.type(Space);  // tags A, on to B
+  run.terminal.type(CtrlZ);
+  run.terminal.type("?");
+  run.terminal.type(CtrlZ);  // at the help's key wait: the help stays
+  run.terminal.type(Enter);  // closes the help
+  run.terminal.type(Enter);  // the prompt
+  run.terminal.type("x");
+  run.terminal.type(CtrlZ);  // typed: a name with it is refused
+  run.terminal.type(Enter);
+  run.terminal.type("y");
+  run.terminal.type(Enter);
+  runIn(dir, run);
+  EXPECT_EQ(run.outcome.status, 0);
+  EXPECT_EQ(run.terminal.suspends, 2);
+  EXPECT_EQ(run.row(1), std::string(SavePrompt) + "x\x1a");
+  EXPECT_EQ(run.row(2), "Bad file name");
+  EXPECT_EQ(dir.read("Y"), "A             *A*\r\n");
+}
+
+TEST(Program, CtrlZAtTheCommandHelpKeepsItShown) {
+  TempDir dir;
+  Session run;
+  run.terminal.type(characterKey(keycode::CtrlZ));
+  run.terminal.type(Enter);
+  runIn(dir, run, {"/?"});
+  EXPECT_EQ(run.outcome.status, 0);
+  EXPECT_EQ(run.terminal.suspends, 1);
+  EXPECT_EQ(run.terminal.keysLeft(), 0U);
+  EXPECT_EQ(run.row(16), "Any comment or the source code are also available from AUTHOR.");
+}
+
+// Alt with the cursor keys, as rxvt sends them, must not end the browser or move it.
+TEST(Program, AltKeysLeaveTheBrowserWhereItWasAndRingTheBellAtThePrompt) {
+  TempDir dir;
+  for (const char* name : {"A.ROL", "B.ROL", "C.ROL"}) dir.write(name);
+  Session run;
+  run.terminal.type(Space);  // tags A, on to B
+  for (const std::uint8_t scan :
+       {scancode::AltUp, scancode::AltHome, scancode::AltDown, scancode::AltEsc, scancode::AltF1}) {
+    run.terminal.type(extendedKey(scan));
+  }
+  run.terminal.type(Space);  // tags B: the cursor stood on it still
+  run.terminal.type(Enter);
+  run.terminal.type(extendedKey(scancode::AltUp));
+  run.terminal.type(extendedKey(scancode::AltHome));
+  run.terminal.type("l");
+  run.terminal.type(Enter);
+  runIn(dir, run);
+  EXPECT_EQ(run.outcome.status, 0);
+  EXPECT_EQ(run.terminal.bells, 2);
+  EXPECT_EQ(dir.read("L"), "A             *A*\r\nB             *B*\r\n");
 }
 
 }  // namespace

@@ -242,26 +242,6 @@ TEST(FatalReport, GoesToRedirectedStandardOutputWithoutAKeyWait) {
   EXPECT_TRUE(session.terminalGivenBack());
 }
 
-TEST(FatalReport, OutputInAMissingDirectoryLeavesEveryFileAsItWas) {
-  for (const char* name : {"nodir\\list.dat", "nodir/list.dat"}) {
-    SCOPED_TRACE(name);
-    ScratchDirectory directory;
-    writeSongs(directory, 3);
-    directory.write("LIST.DAT", playlistLine("SONG0003"));
-    const auto before = contents(directory);
-    PtySession session(startIn(directory, kBrowse));
-    ASSERT_TRUE(reachWriterPrompt(session));
-    session.send(std::string(name) + "\r");
-    ASSERT_TRUE(session.waitForRowText(5, kHitAnyKey));
-    const ScreenEmulator& screen = session.screen();
-    EXPECT_TRUE(matchesWhole(screen.rowText(3), reportPattern("Path not found").c_str()))
-        << screen.text();
-    EXPECT_EQ(pressKeysUntilItEnds(session), ExitStatus::exited(255));
-    EXPECT_TRUE(session.terminalGivenBack());
-    EXPECT_EQ(contents(directory), before);
-  }
-}
-
 struct PromptCase {
   const char* name;
   std::vector<std::string> arguments;

@@ -45,5 +45,36 @@ TEST(CommandTail, EachCallStartsAfresh) {
   EXPECT_EQ(commandTail(whole), "SONGS/R");
 }
 
+// Linux paths: no "/R" may stand inside one; DOS forms and the options are taken as typed.
+TEST(CommandTail, LinuxPathsTurnTheirSlashesIntoBackslashes) {
+  const TailCase cases[] = {
+      {"an absolute Linux path", {"/home/me/music/rol"}, "\\HOME\\ME\\MUSIC\\ROL"},
+      {"the option before it", {"/r", "/home/me/music/rol"}, "/R\\HOME\\ME\\MUSIC\\ROL"},
+      {"the option after it", {"/home/me/music/rol", "/r"}, "\\HOME\\ME\\MUSIC\\ROL/R"},
+      {"a relative path ending in a slash", {"rol/"}, "ROL\\"},
+      {"a slash before ? still asks for help", {"songs/?"}, "SONGS/?"},
+      {"a directory named r", {"/r/"}, "\\R\\"},
+      {"a component that begins with r", {"songs/r"}, "SONGS\\R"},
+      {"a drive letter: DOS form", {"C:/ROLS"}, "C:/ROLS"},
+      {"a backslash: DOS form, glued option kept", {"/rC:\\DOWNLOAD\\"}, "/RC:\\DOWNLOAD\\"},
+      {"the option in capitals", {"/R", "songs"}, "/RSONGS"},
+      {"the help option", {"/?"}, "/?"},
+      {"a lone question mark", {"?"}, "?"},
+      {"-r is the option", {"-r", "rol"}, "/RROL"},
+      {"-R is a name", {"-R"}, "-R"},
+      {"blanks before a slash make it a path", {" /r"}, "\\R"},
+      {"a path with blanks keeps them", {"/my songs/"}, "\\MY SONGS\\"},
+      {"a slash at the end of a later argument", {"-r", "a/", "b"}, "/RA\\B"},
+  };
+  for (const TailCase& c : cases) {
+    EXPECT_EQ(commandTail(c.arguments), c.tail) << c.what;
+  }
+}
+
+TEST(CommandTail, ALongArgumentListIsCutToOneText) {
+  const std::vector<std::string> arguments(40'000, "a");
+  EXPECT_EQ(commandTail(arguments), std::string(32'767, 'A'));
+}
+
 }  // namespace
 }  // namespace melvane

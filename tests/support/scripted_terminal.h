@@ -34,11 +34,13 @@ class ScriptedTerminal final : public Terminal {
   std::optional<Key> awaitKey(std::chrono::milliseconds limit) override;
   void discardKeys() override;
   void pause(std::chrono::milliseconds) override {}
+  void suspend() override { ++suspends; }
   void handBack(const Screen& screen, Position printPosition) override;
 
   int bells = 0;
   int flushes = 0;
   int discards = 0;
+  int suspends = 0;
   // Idle polls allowed once the script is empty, before ScriptEnded is thrown.
   int idlePollsLeft = 3;
   VisibleCursor lastCursor;

@@ -138,9 +138,36 @@ const Sequence RealSequences[] = {
      {ext(129)}},
     // Alt with anything else has no PC code.
     {"Alt+comma", "\x1b,", {}},
+    // rxvt and urxvt send Alt with any key as ESC before that key's bytes: Alt with the cursor
+    // block and the function keys has the PC's codes, and is never Esc.
+    {"rxvt Alt+Up", "\x1b\x1b[A", {ext(scancode::AltUp)}},
+    {"rxvt Alt+Down", "\x1b\x1b[B", {ext(scancode::AltDown)}},
+    {"rxvt Alt+Right", "\x1b\x1b[C", {ext(scancode::AltRight)}},
+    {"rxvt Alt+Left", "\x1b\x1b[D", {ext(scancode::AltLeft)}},
+    {"urxvt application Alt+Up", "\x1b\x1bOA", {ext(scancode::AltUp)}},
+    {"urxvt application Alt+Down", "\x1b\x1bOB", {ext(scancode::AltDown)}},
+    {"rxvt Alt+Home", "\x1b\x1b[7~", {ext(scancode::AltHome)}},
+    {"rxvt Alt+End", "\x1b\x1b[8~", {ext(scancode::AltEnd)}},
+    {"rxvt Alt+PgUp", "\x1b\x1b[5~", {ext(scancode::AltPgUp)}},
+    {"rxvt Alt+PgDn", "\x1b\x1b[6~", {ext(scancode::AltPgDn)}},
+    {"rxvt Alt+Ins", "\x1b\x1b[2~", {ext(scancode::AltIns)}},
+    {"rxvt Alt+Del", "\x1b\x1b[3~", {ext(scancode::AltDel)}},
+    {"rxvt Alt+F1", "\x1b\x1b[11~", {ext(scancode::AltF1)}},
+    {"rxvt Alt+F10", "\x1b\x1b[21~", {ext(113)}},
+    {"rxvt Alt+F12", "\x1b\x1b[24~", {ext(scancode::AltF12)}},
+    {"rxvt Alt+Shift+Up", "\x1b\x1b[a", {ext(scancode::AltUp)}},
+    {"rxvt Alt+Ctrl+Left", "\x1b\x1bOd", {ext(scancode::AltLeft)}},
+    {"rxvt Alt+Ctrl+Home", "\x1b\x1b[7^", {ext(scancode::AltHome)}},
+    {"rxvt Alt+Shift+Tab", "\x1b\x1b[Z", {}},
+    {"rxvt Alt+ an unknown key", "\x1b\x1b[99~x", {ch('x')}},
+    {"Alt+Esc, then Esc", "\x1b\x1b\x1b", {ext(scancode::AltEsc), ch('\x1b')}},
+    {"ESC ESC and a letter",
+     "\x1b\x1b"
+     "d",
+     {ext(32)}},
     // Plain keys.
     {"Esc after the wait", "\x1b", {ch('\x1b')}},
-    {"Esc twice", "\x1b\x1b", {ch('\x1b'), ch('\x1b')}},
+    {"Esc tapped twice is one Esc", "\x1b\x1b", {ch('\x1b')}},
     {"Backspace 127", "\x7f", {ch('\b')}},
     {"Backspace 8", "\b", {ch('\b')}},
     {"Enter", "\r", {ch('\r')}},
@@ -193,16 +220,18 @@ TEST(KeyDecoder, GivesOneResultPerByte) {
 TEST(KeyDecoder, SequencesSplitAcrossSlowReadsAreNeverTyped) {
   // A slow link delivers each byte on its own, with the lone-ESC wait running out between
   // them: only the bare ESC may turn into Esc, never the start of a sequence.
+  // The Alt forms of rxvt begin with a second ESC, which the wait may still take as Esc.
   for (const Sequence& sequence : RealSequences) {
-    if (sequence.bytes.size() < 3 || sequence.bytes[0] != '\x1b') continue;
-    if (sequence.bytes[1] != '[' && sequence.bytes[1] != 'O') continue;
-    if (sequence.bytes.find('\x1b', 1) != std::string_view::npos) continue;
+    const std::size_t escapes = sequence.bytes.starts_with("\x1b\x1b") ? 2 : 1;
+    if (sequence.bytes.size() < escapes + 2 || sequence.bytes[0] != '\x1b') continue;
+    if (sequence.bytes[escapes] != '[' && sequence.bytes[escapes] != 'O') continue;
+    if (sequence.bytes.find('\x1b', escapes) != std::string_view::npos) continue;
     KeyDecoder decoder;
     Keys keys;
     for (std::size_t i = 0; i < sequence.bytes.size(); ++i) {
       const auto result = decoder.feed(static_cast<std::uint8_t>(sequence.bytes[i]));
       if (result.outcome == KeyDecoder::Outcome::Key) keys.push_back(result.key);
-      if (i > 0) {
+      if (i >= escapes) {
         EXPECT_FALSE(decoder.expire().has_value()) << sequence.name << " byte " << i;
       }
     }
@@ -221,6 +250,16 @@ TEST(KeyDecoder, LoneEscapeWaitsForTheTimeOut) {
   EXPECT_FALSE(decoder.expire().has_value());
   // After the Esc, the next bytes are keys of their own.
   EXPECT_EQ(decode(decoder, "[A"), (Keys{ch('['), ch('A')}));
+}
+
+TEST(KeyDecoder, TwoEscapesWaitForTheTimeOutAsOne) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.feed(0x1b).outcome, KeyDecoder::Outcome::NeedMore);
+  EXPECT_EQ(decoder.feed(0x1b).outcome, KeyDecoder::Outcome::NeedMore);
+  EXPECT_TRUE(decoder.escapePending());
+  EXPECT_EQ(decoder.expire(), characterKey(keycode::Esc));
+  EXPECT_FALSE(decoder.escapePending());
+  EXPECT_FALSE(decoder.expire().has_value());
 }
 
 TEST(KeyDecoder, ResetForgetsAHalfSequence) {

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "harness/disks.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace melvane::e2e {
+
+namespace fs = std::filesystem;
+
+SmallDisk::SmallDisk(const fs::path& at, std::size_t bytes, int entries) : at_(at) {
+  if (::geteuid() != 0) {
+    refusal_ = "mounting a file system needs root";
+    return;
+  }
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    refusal_ = std::string("no mount namespace of our own: ") + ::strerror(errno);
+    return;
+  }
+  fs::create_directory(at_);
+  const std::string room =
+      "size=" + std::to_string(bytes) + ",nr_inodes=" + std::to_string(entries) + ",mode=0755";
+  if (::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, room.c_str()) != 0) {
+    refusal_ = std::string("mount refused: ") + ::strerror(errno);
+    return;
+  }
+  mounted_ = true;
+}
+
+SmallDisk::~SmallDisk() {
+  if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+}
+
+bool SmallDisk::makeReadOnly() const {
+  return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                 nullptr) == 0;
+}
+
+bool SmallDisk::fillData() const {
+  std::FILE* file = std::fopen((at_ / "FILLER").c_str(), "wb");
+  if (file == nullptr) return false;
+  const std::string block(4096, 'F');
+  while (std::fwrite(block.data(), 1, block.size(), file) == block.size()) {
+  }
+  std::fclose(file);
+  struct statvfs room {};
+  return ::statvfs(at_.c_str(), &room) == 0 && room.f_bavail == 0;
+}
+
+bool SmallDisk::fillEntries() const {
+  for (int i = 1;; ++i) {
+    const int fd = ::open((at_ / ("E" + std::to_string(i))).c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno == ENOSPC;
+    ::close(fd);
+  }
+}
+
+StartOptions withFaults(StartOptions options,
+                        const std::vector<std::pair<std::string, std::string>>& settings) {
+  options.environment.insert(options.environment.end(), settings.begin(), settings.end());
+  options.environment.emplace_back("LD_PRELOAD", MELVANE_FAULT_SHIM);
+  // The program's sanitizer runtime would insist on coming first among the libraries.
+  const char* inherited = std::getenv("ASAN_OPTIONS");
+  options.environment.emplace_back(
+      "ASAN_OPTIONS",
+      std::string(inherited != nullptr ? inherited : "") + ":verify_asan_link_order=0");
+  return options;
+}
+
+std::map<std::string, std::string> treeOf(const fs::path& directory) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    const std::string name = fs::relative(entry.path(), directory).string();
+    if (entry.is_directory()) {
+      tree[name] = "(directory)";
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    tree[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return tree;
+}
+
+}  // namespace melvane::e2e

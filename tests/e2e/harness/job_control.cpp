@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#include "harness/job_control.h"
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace melvane::e2e {
+
+namespace {
+
+// The fields of /proc/<pid>/stat after the command's name: the state, then the parent.
+std::vector<std::string> statFields(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto end = text.rfind(')');
+  std::vector<std::string> fields;
+  if (end == std::string::npos) return fields;
+  std::istringstream rest(text.substr(end + 1));
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
+}  // namespace
+
+StartOptions asJob(StartOptions options) {
+  std::vector<std::string> arguments{options.program.string()};
+  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  options.arguments = std::move(arguments);
+  options.program = MELVANE_JOB_PARENT;
+  return options;
+}
+
+char stateOf(pid_t pid) {
+  const std::vector<std::string> fields = statFields(pid);
+  return fields.empty() ? '?' : fields[0][0];
+}
+
+pid_t parentOf(pid_t pid) {
+  const std::vector<std::string> fields = statFields(pid);
+  return fields.size() < 2 ? 0 : static_cast<pid_t>(std::stoi(fields[1]));
+}
+
+pid_t childOf(pid_t parent) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto pid = static_cast<pid_t>(std::stoi(name));
+    if (parentOf(pid) == parent) return pid;
+  }
+  return 0;
+}
+
+KillJobIfLeft::~KillJobIfLeft() {
+  if (job > 0 && parentOf(job) == parent) ::kill(job, SIGKILL);
+}
+
+}  // namespace melvane::e2e

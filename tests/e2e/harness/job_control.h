@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// Running the program as a shell runs a job, so that it can be stopped (a process group whose
+// parent is outside its session has its stop signals discarded), and watching its state.
+#pragma once
+
+#include <sys/types.h>
+
+#include "harness/child_process.h"
+
+namespace melvane::e2e {
+
+// The program run under shim/job_parent.cpp, in the foreground of the terminal.
+StartOptions asJob(StartOptions options);
+
+// 'T' for stopped, 'S' for sleeping and so on; '?' when there is no such process.
+char stateOf(pid_t pid);
+pid_t parentOf(pid_t pid);
+// The one child of a process, 0 while it has none.
+pid_t childOf(pid_t parent);
+
+// Kills the job should a failed test leave it behind; only while it is still the child of its
+// parent, which the test has not reaped, so that the number cannot name another process.
+struct KillJobIfLeft {
+  pid_t job;
+  pid_t parent;
+  ~KillJobIfLeft();
+};
+
+}  // namespace melvane::e2e

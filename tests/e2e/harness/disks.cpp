@@ -29,8 +29,9 @@ SmallDisk::SmallDisk(const fs::path& at, std::size_t bytes, int entries) : at_(a
     return;
   }
   fs::create_directory(at_);
-  const std::string room =
-      "size=" + std::to_string(bytes) + ",nr_inodes=" + std::to_string(entries) + ",mode=0755";
+  std::string room = "size=";
+  room.append(std::to_string(bytes)).append(",nr_inodes=").append(std::to_string(entries));
+  room.append(",mode=0755");
   if (::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, room.c_str()) != 0) {
     refusal_ = std::string("mount refused: ") + ::strerror(errno);
     return;
@@ -60,7 +61,7 @@ bool SmallDisk::fillData() const {
 
 bool SmallDisk::fillEntries() const {
   for (int i = 1;; ++i) {
-    const int fd = ::open((at_ / ("E" + std::to_string(i))).c_str(),
+    const int fd = ::open((at_ / std::string("E").append(std::to_string(i))).c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return errno == ENOSPC;
     ::close(fd);

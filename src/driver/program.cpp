@@ -10,6 +10,7 @@
 #include "files/directory_search.h"
 #include "files/dos_drive.h"
 #include "files/file_channel.h"
+#include "terminal/standard_streams.h"
 #include "terminal/tty_terminal.h"
 
 namespace melvane {
@@ -58,7 +59,8 @@ Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
                    const StandardStreams& streams) {
   Console console(terminal);
   const DosDrive drive;
-  FileChannel channel(drive);
+  // A long read of the playlist still sees to signals: flushing the console does.
+  FileChannel channel(drive, HostIo::system(), [&console] { console.flush(); });
   DirectorySearch search(drive);
   try {
     try {
@@ -75,11 +77,17 @@ Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
     channel.abandon();
     console.handBack();
     return {0, end.signal};
+  } catch (...) {
+    // A fault of the program's own, to be reported as the runtime reports it (std::terminate);
+    // the terminal and the files are given back first.
+    channel.abandon();
+    console.handBack();
+    throw;
   }
 }
 
 Outcome runProgram(std::span<const std::string> arguments) {
-  const StandardStreams streams = StandardStreams::detect();
+  const StandardStreams streams = standardStreams();
   try {
     const auto terminal = openTerminal();
     return runSession(*terminal, arguments, streams);

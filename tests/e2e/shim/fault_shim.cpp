@@ -16,6 +16,7 @@
 //   FAULT_SHIM_STEP_LOG     a line "<number> <call> <path>" is appended to this file per step
 //   FAULT_SHIM_KILL_AFTER   after the step of this number the program is killed (SIGKILL)
 //   FAULT_SHIM_SIGNAL_AFTER after the step of this number the program gets the signal
+//   FAULT_SHIM_SIGNAL_AT    or after the first step of this call ("write", "linkat", ...)
 //   FAULT_SHIM_SIGNAL       given by its number (SIGTERM when unset)
 //   FAULT_SHIM_SLOW_PATH    each read(2) of a descriptor whose path contains this text first
 //   FAULT_SHIM_SLOW_MS      sleeps this many milliseconds (a slow disk)
@@ -66,6 +67,7 @@ struct Settings {
   const char* stepLog = nullptr;
   long killAfter = 0;
   long signalAfter = 0;
+  const char* signalAt = nullptr;
   int signal = SIGTERM;
   const char* slowPath = nullptr;
   long slowMilliseconds = 0;
@@ -92,7 +94,8 @@ struct Settings {
   UnlinkatCall unlinkat = nullptr;
 };
 
-// Filled before the program's own code runs, and only read afterwards.
+// Filled before the program's own code runs; afterwards only FAULT_SHIM_SIGNAL_AT changes, once
+// its signal is sent.
 Settings settings;
 // Steps counted so far; only the program's one thread counts.
 long steps = 0;
@@ -124,6 +127,7 @@ __attribute__((constructor)) void loadSettings() {
   settings.stepLog = std::getenv("FAULT_SHIM_STEP_LOG");
   settings.killAfter = number("FAULT_SHIM_KILL_AFTER", 0);
   settings.signalAfter = number("FAULT_SHIM_SIGNAL_AFTER", 0);
+  settings.signalAt = std::getenv("FAULT_SHIM_SIGNAL_AT");
   settings.signal = static_cast<int>(number("FAULT_SHIM_SIGNAL", SIGTERM));
   settings.slowPath = std::getenv("FAULT_SHIM_SLOW_PATH");
   settings.slowMilliseconds = number("FAULT_SHIM_SLOW_MS", 0);
@@ -211,6 +215,10 @@ void stepDone(const char* call, const char* path) {
     appendLine(settings.stepLog, line);
   }
   if (steps == settings.signalAfter) ::kill(::getpid(), settings.signal);
+  if (settings.signalAt != nullptr && std::strcmp(settings.signalAt, call) == 0) {
+    settings.signalAt = nullptr;
+    ::kill(::getpid(), settings.signal);
+  }
   if (steps == settings.killAfter) ::kill(::getpid(), SIGKILL);
 }
 

@@ -13,12 +13,13 @@ CurrentDirectory DosDrive::current(std::source_location where) const {
   if (key == knownPath_) return known_;
   CurrentDirectory found;
   std::string parent = "/";
-  splitPath(host.path, [](char c) { return c == '/'; },
-            [&](std::string_view name, char) {
-              if (name.empty()) return;
-              found.dosComponents.push_back(dosNameIn(parent, name));
-              parent = hostPathIn(parent, name);
-            });
+  splitPath(
+      host.path, [](char c) { return c == '/'; },
+      [&](std::string_view name, char) {
+        if (name.empty()) return;
+        found.dosComponents.push_back(dosNameIn(parent, name));
+        parent = hostPathIn(parent, name);
+      });
   found.hostPath = std::move(host.reachedAt);
   knownPath_ = key;
   known_ = found;

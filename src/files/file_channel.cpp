@@ -84,12 +84,22 @@ void FileChannel::openOutput(std::string_view name, std::source_location where) 
   outputColumn_ = 0;
 }
 
+InputFile& FileChannel::input(const std::source_location& where) {
+  if (!input_) raiseFailure(FailureCode::BadFileNameOrNumber, where);
+  return *input_;
+}
+
+ReplacementFile& FileChannel::output(const std::source_location& where) {
+  if (!output_) raiseFailure(FailureCode::BadFileNameOrNumber, where);
+  return *output_;
+}
+
 void FileChannel::readBlock(const std::source_location& where) {
   if (whileReading_ && Clock::now() - lastCheck_ >= ReadingCheck) {
     lastCheck_ = Clock::now();
     whileReading_();
   }
-  const InputFile::Got got = input_->read(buffer_.data(), buffer_.size());
+  const InputFile::Got got = input(where).read(buffer_.data(), buffer_.size());
   if (got.error != 0) fail({got.error, HostAction::Reading}, where);
   position_ = 0;
   filled_ = got.bytes;
@@ -102,7 +112,7 @@ void FileChannel::readBlock(const std::source_location& where) {
   // one may begin, it is passed over, and this block stands for it.
   if (std::all_of(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(filled_),
                   [](char c) { return c == 0; })) {
-    input_->skipHole();
+    input(where).skipHole();
   }
 }
 
@@ -178,7 +188,7 @@ void FileChannel::writeText(std::string_view text, Separator separator,
 }
 
 void FileChannel::flushBuffer(const std::source_location& where) {
-  if (const int error = output_->write(buffer_.data(), filled_); error != 0) {
+  if (const int error = output(where).write(buffer_.data(), filled_); error != 0) {
     fail({error, HostAction::Writing}, where);
   }
   filled_ = 0;
@@ -193,7 +203,7 @@ void FileChannel::closeFile(std::source_location where) {
       return;
     case Mode::Output:
       flushBuffer(where);
-      if (const HostError error = output_->commit()) fail(error, where);
+      if (const HostError error = output(where).commit()) fail(error, where);
       abandon();  // committed: nothing is left to remove
       return;
   }

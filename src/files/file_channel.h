@@ -56,6 +56,9 @@ class FileChannel {
   using Clock = std::chrono::steady_clock;
 
   std::string checkedName(std::string_view name, const std::source_location& where) const;
+  // The open file; failure 52 when there is none (the channel is closed).
+  InputFile& input(const std::source_location& where);
+  ReplacementFile& output(const std::source_location& where);
   int peekByte(const std::source_location& where);
   void readBlock(const std::source_location& where);
   void put(char c, const std::source_location& where);

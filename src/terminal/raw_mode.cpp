@@ -69,8 +69,8 @@ void RawMode::leave() noexcept {
   if (!raw_) return;
   // What tcdrain would wait for without end, for a bounded time; there is nothing to poll for.
   int pending = 0;
-  for (int waited = 0; waited < DrainMilliseconds && ::ioctl(fd_, TIOCOUTQ, &pending) == 0 &&
-                       pending > 0;
+  for (int waited = 0;
+       waited < DrainMilliseconds && ::ioctl(fd_, TIOCOUTQ, &pending) == 0 && pending > 0;
        waited += DrainStep) {
     ::poll(nullptr, 0, DrainStep);
   }

@@ -72,7 +72,7 @@ TEST_P(Idle, NothingHappensWhileNoKeyComes) {
   ScratchDirectory directory;
   directory.writeSongFiles(3);
   PtySession session(startIn(directory.path(), GetParam().load ? std::vector<std::string>{"/r"}
-                                                                : std::vector<std::string>{}));
+                                                               : std::vector<std::string>{}));
   ASSERT_TRUE(session.waitForRowText(1, GetParam().load ? "Enter the filename" : "SONG0001"));
   session.send(GetParam().keys);
   ASSERT_TRUE(session.waitForText(GetParam().showing));

@@ -68,11 +68,11 @@ TEST_P(KilledWrite, LeavesTheOldPlaylistOrTheNewOneWholeAndNoOtherFile) {
     auto finished = before;
     finished["LIST.DAT"] = written;
 
-    PtySession session(withFaults(startIn(songs), {{"FAULT_SHIM_STEP_DIR", songs.string()},
-                                                   {"FAULT_SHIM_STEP_LOG", log.string()},
-                                                   {"FAULT_SHIM_KILL_AFTER", std::to_string(step)},
-                                                   {"FAULT_SHIM_TMPFILE",
-                                                    c.unnamedFiles ? "allow" : "refuse"}}));
+    PtySession session(
+        withFaults(startIn(songs), {{"FAULT_SHIM_STEP_DIR", songs.string()},
+                                    {"FAULT_SHIM_STEP_LOG", log.string()},
+                                    {"FAULT_SHIM_KILL_AFTER", std::to_string(step)},
+                                    {"FAULT_SHIM_TMPFILE", c.unnamedFiles ? "allow" : "refuse"}}));
     ASSERT_TRUE(writePlaylist(session, kTags, c.throughLink ? "play.dat" : "list.dat"));
     const ExitStatus ended = session.waitForExit();
     auto after = filesIn(songs);

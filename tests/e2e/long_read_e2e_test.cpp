@@ -65,7 +65,8 @@ TEST_P(SparsePlaylist, ATerabyteHoleLoadsAtOnceAndTheLinesAroundItCount) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, SparsePlaylist,
     ::testing::Values(SparseCase{"NothingButTheHole", "", "", false, false},
-                      SparseCase{"LinesOnBothSides", "SONG0002 *\r\n", "SONG0003 *\r\n", true, true},
+                      SparseCase{"LinesOnBothSides", "SONG0002 *\r\n", "SONG0003 *\r\n", true,
+                                 true},
                       SparseCase{"HoleFirst", "", "SONG0003 *\r\n", false, true},
                       SparseCase{"HoleLast", "SONG0002 *\r\n", "", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -86,13 +87,14 @@ class SlowPlaylist : public ::testing::TestWithParam<SlowCase> {};
 TEST_P(SlowPlaylist, ASignalDuringALongReadEndsTheProgramAtOnce) {
   ScratchDirectory directory;
   directory.writeSongFiles(3);
-  directory.write("SLOW.DAT", std::string(256 * 1024, '\0'));
-  PtySession session(withFaults(startIn(directory.path(), {"/r", "."}),
-                                {{"FAULT_SHIM_SLOW_PATH", "/SLOW.DAT"}, {"FAULT_SHIM_SLOW_MS", "20"}}));
+  directory.write("SLOW.DAT", std::string(std::size_t{256} * 1024, '\0'));
+  PtySession session(
+      withFaults(startIn(directory.path(), {"/r", "."}),
+                 {{"FAULT_SHIM_SLOW_PATH", "/SLOW.DAT"}, {"FAULT_SHIM_SLOW_MS", "20"}}));
   ASSERT_TRUE(session.waitForRowText(1, kLoaderPrompt.substr(0, kLoaderPrompt.size() - 1)));
   session.send("slow.dat" + std::string(keys::kEnter));
-  ASSERT_TRUE(session.waitFor([&] { return hasOpen(session.pid(), "/SLOW.DAT"); },
-                              kDefaultTimeout, "the playlist being read"));
+  ASSERT_TRUE(session.waitFor([&] { return hasOpen(session.pid(), "/SLOW.DAT"); }, kDefaultTimeout,
+                              "the playlist being read"));
 
   session.signal(GetParam().signal);
   EXPECT_EQ(session.waitForExit(2s), ExitStatus::killedBy(GetParam().signal));

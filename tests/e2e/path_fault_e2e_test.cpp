@@ -24,9 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Ending {
-  NoSongs,    // "ERROR!!!! NO ROL FILES FOUND!" and status 0
-  Report,     // the fatal report with the message, status 255
-  Message,    // the message at the writer's prompt (a report or a new question); then SIGTERM
+  NoSongs,  // "ERROR!!!! NO ROL FILES FOUND!" and status 0
+  Report,   // the fatal report with the message, status 255
+  Message,  // the message at the writer's prompt (a report or a new question); then SIGTERM
 };
 
 struct PathCase {
@@ -50,16 +50,17 @@ TEST_P(PathFault, EndsAsTheFaultCallsFor) {
   ScratchDirectory directory;
   const fs::path place = directory.path() / "here";
   fs::create_directory(place);
-  for (const char* song : {"SONG0001.ROL", "SONG0002.ROL"}) directory.write("here/" + std::string(song));
+  for (const char* song : {"SONG0001.ROL", "SONG0002.ROL"})
+    directory.write("here/" + std::string(song));
   fs::create_symlink("loop", place / "loop");  // a link to itself
   StartOptions options = startIn(place, c.arguments);
   if (c.removedDirectory) {
     // Removed once the program stands in it, as another shell could do it.
     fs::remove_all(place);
     fs::create_directory(place);
-    options.arguments.insert(options.arguments.begin(),
-                             {"-c", "rmdir \"$PWD\" && exec \"$0\" \"$@\"",
-                              options.program.string()});
+    options.arguments.insert(
+        options.arguments.begin(),
+        {"-c", "rmdir \"$PWD\" && exec \"$0\" \"$@\"", options.program.string()});
     options.program = "/bin/sh";
   }
   const auto before = c.removedDirectory ? std::map<std::string, std::string>{} : filesIn(place);
@@ -98,21 +99,56 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Before, each of these was "Device I/O error" (57) or, for the removed directory,
         // "Path not found" (76).
-        PathCase{"SelfLinkAsTheSongDirectory", {"loop/"}, nullptr, nullptr, false,
-                 Ending::NoSongs, nullptr},
-        PathCase{"SelfLinkOnTheSongPath", {"loop/deeper/"}, nullptr, nullptr, false,
-                 Ending::NoSongs, nullptr},
-        PathCase{"SelfLinkAsThePlaylistToLoad", {"/r"}, "loop", nullptr, false, Ending::Report,
+        PathCase{"SelfLinkAsTheSongDirectory",
+                 {"loop/"},
+                 nullptr,
+                 nullptr,
+                 false,
+                 Ending::NoSongs,
+                 nullptr},
+        PathCase{"SelfLinkOnTheSongPath",
+                 {"loop/deeper/"},
+                 nullptr,
+                 nullptr,
+                 false,
+                 Ending::NoSongs,
+                 nullptr},
+        PathCase{"SelfLinkAsThePlaylistToLoad",
+                 {"/r"},
+                 "loop",
+                 nullptr,
+                 false,
+                 Ending::Report,
                  "File not found"},
-        PathCase{"SelfLinkOnThePathOfThePlaylistToLoad", {"/r"}, "loop\\list.dat", nullptr,
-                 false, Ending::Report, "Path not found"},
-        PathCase{"SelfLinkOnThePathOfThePlaylistWritten", {}, nullptr, "loop\\list.dat", false,
-                 Ending::Message, "Path not found"},
-        PathCase{"SelfLinkAsThePlaylistWritten", {}, nullptr, "loop", false, Ending::Message,
+        PathCase{"SelfLinkOnThePathOfThePlaylistToLoad",
+                 {"/r"},
+                 "loop\\list.dat",
+                 nullptr,
+                 false,
+                 Ending::Report,
+                 "Path not found"},
+        PathCase{"SelfLinkOnThePathOfThePlaylistWritten",
+                 {},
+                 nullptr,
+                 "loop\\list.dat",
+                 false,
+                 Ending::Message,
+                 "Path not found"},
+        PathCase{"SelfLinkAsThePlaylistWritten",
+                 {},
+                 nullptr,
+                 "loop",
+                 false,
+                 Ending::Message,
                  "Path not found"},
         PathCase{"RemovedWorkingDirectory", {}, nullptr, nullptr, true, Ending::NoSongs, nullptr},
-        PathCase{"RemovedWorkingDirectoryAndAPlaylistInIt", {"/r"}, "list.dat", nullptr, true,
-                 Ending::Report, "File not found"}),
+        PathCase{"RemovedWorkingDirectoryAndAPlaylistInIt",
+                 {"/r"},
+                 "list.dat",
+                 nullptr,
+                 true,
+                 Ending::Report,
+                 "File not found"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A user who may pass through a directory but not list it (mode 0711, or 0311 for its owner)

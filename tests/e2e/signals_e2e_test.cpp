@@ -28,10 +28,10 @@ struct NamedSignal {
 
 // Every signal whose default action ends the process and that a program may catch.
 std::vector<NamedSignal> endingSignals() {
-  return {{"TERM", SIGTERM}, {"HUP", SIGHUP},   {"INT", SIGINT},       {"QUIT", SIGQUIT},
-          {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM},     {"VTALRM", SIGVTALRM},
-          {"PROF", SIGPROF}, {"XCPU", SIGXCPU}, {"POLL", SIGPOLL},     {"PWR", SIGPWR},
-          {"SYS", SIGSYS},   {"TRAP", SIGTRAP}, {"STKFLT", SIGSTKFLT}, {"RTMIN", SIGRTMIN},
+  return {{"TERM", SIGTERM},  {"HUP", SIGHUP},   {"INT", SIGINT},       {"QUIT", SIGQUIT},
+          {"USR1", SIGUSR1},  {"USR2", SIGUSR2}, {"ALRM", SIGALRM},     {"VTALRM", SIGVTALRM},
+          {"PROF", SIGPROF},  {"XCPU", SIGXCPU}, {"POLL", SIGPOLL},     {"PWR", SIGPWR},
+          {"SYS", SIGSYS},    {"TRAP", SIGTRAP}, {"STKFLT", SIGSTKFLT}, {"RTMIN", SIGRTMIN},
           {"RTMAX", SIGRTMAX}};
 }
 
@@ -168,8 +168,7 @@ TEST_P(SignalWhileWriting, EndsTheProgramByItOnceThePlaylistIsWritten) {
   EXPECT_EQ(session.waitForExit(), ExitStatus::killedBy(c.signal));
   EXPECT_TRUE(session.terminalGivenBack());
   EXPECT_EQ(filesIn(songs), expected);
-  EXPECT_NE(readFile(steps).find(std::string(" ") + c.after + " "),
-            std::string::npos)
+  EXPECT_NE(readFile(steps).find(std::string(" ") + c.after + " "), std::string::npos)
       << "the signal came while the playlist was written";
 }
 

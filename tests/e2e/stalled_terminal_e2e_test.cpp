@@ -54,14 +54,14 @@ TEST_P(StalledTerminal, ASignalStillEndsTheProgramAndTheModesComeBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StalledTerminal,
-    ::testing::Values(StallCase{"TermNeverReadAgain", SIGTERM, false, 1},
-                      StallCase{"HupNeverReadAgain", SIGHUP, false, 1},
-                      StallCase{"TermThreeTimesNeverReadAgain", SIGTERM, false, 3},
-                      StallCase{"TermReadAgainAtOnce", SIGTERM, true, 1},
-                      StallCase{"IntReadAgainAtOnce", SIGINT, true, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StalledTerminal,
+                         ::testing::Values(StallCase{"TermNeverReadAgain", SIGTERM, false, 1},
+                                           StallCase{"HupNeverReadAgain", SIGHUP, false, 1},
+                                           StallCase{"TermThreeTimesNeverReadAgain", SIGTERM, false,
+                                                     3},
+                                           StallCase{"TermReadAgainAtOnce", SIGTERM, true, 1},
+                                           StallCase{"IntReadAgainAtOnce", SIGINT, true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace melvane::e2e

@@ -36,8 +36,8 @@ void writeFile(const std::string& path, const std::vector<Piece>& pieces, bool s
       ASSERT_EQ(::lseek(fd, at, SEEK_SET), at);
       continue;
     }
-    const std::string bytes = piece.hole > 0 ? std::string(static_cast<std::size_t>(piece.hole), '\0')
-                                             : piece.bytes;
+    const std::string bytes =
+        piece.hole > 0 ? std::string(static_cast<std::size_t>(piece.hole), '\0') : piece.bytes;
     ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     at += static_cast<off_t>(bytes.size());
   }
@@ -76,7 +76,11 @@ TEST(ChannelHoles, ASparseFileReadsAsItsBytesWrittenOut) {
       {"a hole between two line feeds", {{"A\n"}, {"", Hole}, {"\nB"}}},
       {"holes and lines by turns",
        {{"A\r\n"}, {"", Hole}, {"B\r\n"}, {"", Hole}, {"C"}, {"", 2 * Hole}, {"\r\nD"}}},
-      {"a Ctrl-Z after a hole", {{"A\r\n"}, {"", Hole}, {"\x1a" "B\r\n"}}},
+      {"a Ctrl-Z after a hole",
+       {{"A\r\n"},
+        {"", Hole},
+        {"\x1a"
+         "B\r\n"}}},
       {"a hole, then NUL bytes written out", {{"", Hole}, {std::string(4096, '\0')}, {"E"}}},
   };
   const testing::TempDir temp;
@@ -95,7 +99,7 @@ struct Stop {};
 TEST(ChannelHoles, AReadThatGoesOnCallsBackAndMayBeCutShort) {
   const testing::TempDir temp;
   const testing::WorkingDirectory in(temp.path());
-  temp.write("SLOW.DAT", std::string(64 * 1024, '\0') + "LAST\r\n");
+  temp.write("SLOW.DAT", std::string(std::size_t{64} * 1024, '\0') + "LAST\r\n");
   const DosDrive drive;
   HostIo io = HostIo::system();
   const auto system = io.read;

@@ -51,8 +51,8 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 }
 
 // Between fork and exec only async-signal-safe calls; a failure sends errno up the pipe.
-[[noreturn]] void becomeProgram(const StartOptions& options, const char* program,
-                                char* const* argv, char* const* envp, const char* directory,
+[[noreturn]] void becomeProgram(const StartOptions& options, const char* program, char* const* argv,
+                                char* const* envp, const char* directory,
                                 std::array<int, 3> standardFds, int controllingTerminal,
                                 int errorPipe) {
   const auto fail = [errorPipe] { sendErrnoAndExit(errorPipe); };

@@ -19,8 +19,7 @@
 namespace melvane::e2e {
 
 inline constexpr std::string_view kWriterPrompt = "Enter the filename (i.e.:MUSILAN.DAT): ";
-inline constexpr std::string_view kLoaderPrompt =
-    "Enter the filename to load (i.e.:MUSILAN.DAT): ";
+inline constexpr std::string_view kLoaderPrompt = "Enter the filename to load (i.e.:MUSILAN.DAT): ";
 inline constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 inline constexpr std::string_view kNoSongs = "ERROR!!!! NO ROL FILES FOUND!";
 

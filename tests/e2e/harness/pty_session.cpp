@@ -167,7 +167,7 @@ ExitStatus PtySession::waitForExit(Duration timeout) {
 }
 
 ExitStatus PtySession::waitForExitUnread(Duration timeout) {
-  return child_->waitFor(timeout);
+  return child_ ? child_->waitFor(timeout) : ExitStatus::running();
 }
 
 ::testing::AssertionResult PtySession::stopReadingUntilFull(const std::function<void()>& more,

@@ -121,8 +121,8 @@ __attribute__((constructor)) void loadSettings() {
   settings.failPath = std::getenv("FAULT_SHIM_FAIL_PATH");
   settings.failCall = std::getenv("FAULT_SHIM_FAIL_CALL");
   const char* unnamed = std::getenv("FAULT_SHIM_TMPFILE");
-  settings.refuseUnnamed = unnamed != nullptr ? std::strcmp(unnamed, "refuse") == 0
-                                              : settings.failPath != nullptr;
+  settings.refuseUnnamed =
+      unnamed != nullptr ? std::strcmp(unnamed, "refuse") == 0 : settings.failPath != nullptr;
   settings.stepDirectory = std::getenv("FAULT_SHIM_STEP_DIR");
   settings.stepLog = std::getenv("FAULT_SHIM_STEP_LOG");
   settings.killAfter = number("FAULT_SHIM_KILL_AFTER", 0);

@@ -135,14 +135,15 @@ void TtySession::handBack(const Screen& screen, Position printPosition) {
   handedBack_ = true;
 }
 
-Sent TtySession::put(std::string_view bytes, Clock::time_point deadline) noexcept {
+Sent TtySession::put(std::string_view bytes, Clock::time_point deadline, bool cutByStop) noexcept {
   for (;;) {
     const Sent sent = writeAll(device_.fd(), bytes, deadline, signals_.fd());
     if (sent != Sent::Signalled) return sent;
-    // Seen to where the program can: only an end or a stop cuts the writing short.
+    // Seen to where the program can look next: only an end (or a stop, where asked) cuts the
+    // writing short.
     const NoticedSignals noticed = signals_.take();
     signals_.putBack(noticed);
-    if (noticed.ending != 0 || noticed.stop) return sent;
+    if (noticed.ending != 0 || (cutByStop && noticed.stop)) return sent;
   }
 }
 
@@ -252,7 +253,7 @@ bool TtySession::tooSmall() const noexcept {
 
 void TtySession::send(std::string_view bytes) {
   if (bytes.empty()) return;
-  switch (put(bytes, Clock::now() + StallWait)) {
+  switch (put(bytes, Clock::now() + StallWait, true)) {
     case Sent::All:
       return;
     case Sent::Stalled:

@@ -47,8 +47,9 @@ class TtySession final : public Terminal {
   void enterRaw() noexcept;
   void leaveRaw() noexcept;
   void armCrashRestore() noexcept;
-  // Writes until the deadline; an ending or stop signal cuts it short (the signal is kept).
-  Sent put(std::string_view bytes, Clock::time_point deadline) noexcept;
+  // Writes until the deadline; a signal that ends the program (or, where asked, stops it) cuts
+  // the writing short, and is kept for the next look.
+  Sent put(std::string_view bytes, Clock::time_point deadline, bool cutByStop = false) noexcept;
   void serviceSignals(bool drawNow);
   void stopProcess(bool drawNow);
   void takeOver(bool drawNow);

@@ -11,8 +11,9 @@ namespace melvane {
 
 namespace {
 
-// How long pollKey sleeps on the terminal when no key is queued: it wakes at once on a key.
-constexpr std::chrono::milliseconds IdleWait{1000};
+// How long pollKey sleeps on the terminal when no key is queued: until a key comes, with no
+// wake-up meanwhile.
+constexpr std::chrono::milliseconds IdleWait = WaitForever;
 constexpr std::chrono::milliseconds ProgressInterval{100};
 
 }  // namespace

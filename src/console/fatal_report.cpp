@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "console/fatal_report.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
@@ -16,15 +13,6 @@ namespace {
 // The report is plain characters, not in the colour the program set last.
 constexpr std::uint8_t ReportColour = attributeOf(7, 0);
 constexpr std::chrono::milliseconds ReportPause{200};
-
-void writeAll(int fd, std::string_view bytes) noexcept {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 // Carriage return and line feed as a DOS console takes them; everything else is a character.
 void writeOnScreen(Console& console, std::string_view bytes) {
@@ -40,10 +28,6 @@ void writeOnScreen(Console& console, std::string_view bytes) {
 }
 
 }  // namespace
-
-StandardStreams StandardStreams::detect() noexcept {
-  return {::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1, STDOUT_FILENO};
-}
 
 std::string reportText(const Failure& failure) {
   const FailureLocation at = failure.location();
@@ -64,8 +48,8 @@ void reportFailure(Console& console, const Failure& failure, const StandardStrea
   const std::string text = reportText(failure);
   if (streams.outputIsTerminal) {
     writeOnScreen(console, text);
-  } else {
-    writeAll(streams.outputFd, text);
+  } else if (streams.writeOutput) {
+    streams.writeOutput(text);
   }
   awaitReturnKey(console, streams);
 }
@@ -84,7 +68,7 @@ void awaitReturnKey(Console& console, const StandardStreams& streams) {
 
 void reportWithoutConsole(const Failure& failure, const StandardStreams& streams) noexcept {
   try {
-    writeAll(streams.outputFd, reportText(failure));
+    if (streams.writeOutput) streams.writeOutput(reportText(failure));
   } catch (...) {  // out of memory while building the text: nothing better to say
   }
 }

@@ -3,20 +3,22 @@
 // hand-back of the terminal.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "text/failure.h"
 
 namespace melvane {
 
-// Whether the standard input and output are the terminal; the report's key wait needs both.
+// Whether the standard input and output are the terminal (the report's key wait needs both),
+// and where the report goes when standard output is not. The terminal backend finds them out.
 struct StandardStreams {
   bool inputIsTerminal = false;
   bool outputIsTerminal = false;
-  int outputFd = 1;
+  std::function<void(std::string_view)> writeOutput;  // never throws
 
-  static StandardStreams detect() noexcept;
   bool interactive() const noexcept { return inputIsTerminal && outputIsTerminal; }
 };
 

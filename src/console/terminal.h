@@ -13,6 +13,9 @@ namespace melvane {
 
 enum class CursorShape { Hidden, Underline, HalfBlock };
 
+// The limit of awaitKey that has none: it returns with a key only.
+inline constexpr std::chrono::milliseconds WaitForever = std::chrono::milliseconds::max();
+
 struct VisibleCursor {
   CursorShape shape = CursorShape::Hidden;
   Position at;  // where it stands while shown
@@ -32,7 +35,8 @@ class Terminal {
   virtual void bell() = 0;
   // The oldest key typed, if one is already there; never waits.
   virtual std::optional<Key> takeKey() = 0;
-  // Sleeps until a key arrives or the limit passes. May end the program (a signal, a hang-up).
+  // Sleeps until a key arrives or the limit passes (WaitForever: until a key arrives). May end
+  // the program (a signal, a hang-up).
   virtual std::optional<Key> awaitKey(std::chrono::milliseconds limit) = 0;
   // Throws away every key typed so far.
   virtual void discardKeys() = 0;

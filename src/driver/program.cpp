@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "driver/program.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <new>
 #include <string_view>
 
@@ -15,6 +12,7 @@
 #include "files/directory_search.h"
 #include "files/dos_drive.h"
 #include "files/file_channel.h"
+#include "terminal/standard_streams.h"
 #include "terminal/tty_terminal.h"
 
 namespace melvane {
@@ -44,16 +42,6 @@ Outcome finish(Console& console, FileChannel& channel, const StandardStreams& st
   return {0, 0};
 }
 
-// The answer to --help or --version, in one write where it can; a reader that has gone ends it.
-void writeAnswer(int fd, std::string_view text) noexcept {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 Outcome report(Console& console, FileChannel& channel, const StandardStreams& streams,
                const Failure& failure) {
   channel.abandon();
@@ -73,7 +61,8 @@ Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
                    const StandardStreams& streams) {
   Console console(terminal);
   const DosDrive drive;
-  FileChannel channel(drive);
+  // A long read of the playlist still sees to signals: flushing the console does.
+  FileChannel channel(drive, HostIo::system(), [&console] { console.flush(); });
   DirectorySearch search(drive);
   try {
     try {
@@ -90,17 +79,23 @@ Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
     channel.abandon();
     console.handBack();
     return {0, end.signal};
+  } catch (...) {
+    // A fault of the program's own, to be reported as the runtime reports it (std::terminate);
+    // the terminal and the files are given back first.
+    channel.abandon();
+    console.handBack();
+    throw;
   }
 }
 
 Outcome runProgram(std::span<const std::string> arguments) {
-  const StandardStreams streams = StandardStreams::detect();
+  const StandardStreams streams = standardStreams();
   switch (plainAnswerAsked(arguments)) {
     case PlainAnswer::Help:
-      writeAnswer(streams.outputFd, plainCommandHelp());
+      streams.writeOutput(plainCommandHelp());
       return {0, 0};
     case PlainAnswer::Version:
-      writeAnswer(streams.outputFd, versionLine());
+      streams.writeOutput(versionLine());
       return {0, 0};
     case PlainAnswer::None:
       break;

@@ -22,7 +22,7 @@ const std::vector<DosEntry>& DirectorySearch::readEntries(const std::string& dir
   cache_.startReading(directory);
   HostDirectory listing(directory);
   if (!listing.isOpen()) {
-    if (listing.error() == ENOENT || listing.error() == ENOTDIR) return cache_.keep({}, {}, {});
+    if (meansNothingThere(listing.error())) return cache_.keep({}, {}, {});
     raiseHostError(listing.error(), HostAction::Searching, where);
   }
   std::vector<DosEntry> candidates;
@@ -31,6 +31,8 @@ const std::vector<DosEntry>& DirectorySearch::readEntries(const std::string& dir
       candidates.push_back({std::string(name), {}, type});
     }
   });
+  // A directory removed meanwhile (the working directory, say) holds nothing.
+  if (error == ENOENT) return cache_.keep({}, {}, {});
   if (error != 0) raiseHostError(error, HostAction::Searching, where);
   assignDosNames(candidates);
   return cache_.keep(wanted.extensionField(), listing.identity(), std::move(candidates));
@@ -44,7 +46,7 @@ std::string DirectorySearch::findFirst(std::string_view pattern, std::source_loc
   std::string normalised = normaliseName(pattern, drive_, where);
   if (isSeparator(normalised.back())) normalised += "*.*";
   const NameParts parts = partsOf(normalised);
-  const auto directory = hostDirectoryOf(parts.directory, where);
+  const auto directory = hostDirectoryOf(drive_, parts.directory, where);
   if (!directory) return {};
 
   const DosPattern wanted(parts.last);

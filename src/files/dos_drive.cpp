@@ -1,28 +1,36 @@
 // SPDX-License-Identifier: MIT
 #include "files/dos_drive.h"
 
-#include <cerrno>
-#include <string_view>
-#include <vector>
-
 #include "files/name_lookup.h"
+#include "files/name_rules.h"
 #include "host/host_path.h"
 
 namespace melvane {
 
-std::string DosDrive::currentDirectory(std::source_location where) const {
-  const std::string host = workingDirectory(where);
-  std::string dos;
+CurrentDirectory DosDrive::current(std::source_location where) const {
+  WorkingDirectoryPath host = workingDirectory(where);
+  const std::string key = host.reachedAt + '\n' + host.path;
+  if (key == knownPath_) return known_;
+  CurrentDirectory found;
   std::string parent = "/";
-  std::string_view rest = host;
-  while (!rest.empty()) {
-    const auto slash = rest.find('/');
-    const std::string_view name = rest.substr(0, slash);
-    rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
-    if (name.empty()) continue;
+  splitPath(
+      host.path, [](char c) { return c == '/'; },
+      [&](std::string_view name, char) {
+        if (name.empty()) return;
+        found.dosComponents.push_back(dosNameIn(parent, name));
+        parent = hostPathIn(parent, name);
+      });
+  found.hostPath = std::move(host.reachedAt);
+  knownPath_ = key;
+  known_ = found;
+  return found;
+}
+
+std::string DosDrive::currentDirectory(std::source_location where) const {
+  std::string dos;
+  for (const std::string& component : current(where).dosComponents) {
     dos.push_back('\\');
-    dos += dosNameIn(parent, name);
-    parent = hostPathIn(parent, name);
+    dos += component;
   }
   return dos.empty() ? std::string("\\") : dos;
 }

@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "files/file_channel.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 
 #include "files/name_lookup.h"
 #include "files/name_rules.h"
 #include "files/normalise_name.h"
 #include "host/host_path.h"
-#include "host/replacement_file.h"
 #include "text/failure.h"
 #include "text/text_ops.h"
 
@@ -30,9 +25,10 @@ struct HostFile {
   std::string path;
 };
 
-HostFile hostFileOf(const std::string& name, const std::source_location& where) {
+HostFile hostFileOf(const DosDrive& drive, const std::string& name,
+                    const std::source_location& where) {
   const NameParts parts = partsOf(name);
-  const auto directory = hostDirectoryOf(parts.directory, where);
+  const auto directory = hostDirectoryOf(drive, parts.directory, where);
   if (!directory) raiseFailure(FailureCode::PathNotFound, where);
   if (parts.last.empty()) raiseFailure(FailureCode::PathFileAccessError, where);  // a directory
   EntryLookup found = lookUpEntry(*directory, parts.last, where);
@@ -49,7 +45,8 @@ HostFile hostFileOf(const std::string& name, const std::source_location& where) 
 
 }  // namespace
 
-FileChannel::FileChannel(const DosDrive& drive, HostIo io) : drive_(drive), io_(std::move(io)) {}
+FileChannel::FileChannel(const DosDrive& drive, HostIo io, std::function<void()> whileReading)
+    : drive_(drive), io_(std::move(io)), whileReading_(std::move(whileReading)) {}
 
 FileChannel::~FileChannel() {
   abandon();
@@ -68,51 +65,62 @@ std::string FileChannel::checkedName(std::string_view name,
 
 void FileChannel::openInput(std::string_view name, std::source_location where) {
   std::string normalised = checkedName(name, where);
-  const HostFile file = hostFileOf(normalised, where);
+  const HostFile file = hostFileOf(drive_, normalised, where);
   if (file.outcome != Lookup::Found) raiseFailure(FailureCode::FileNotFound, where);
-  // Not blocking, so that a FIFO of that name cannot hang the program before it is refused.
-  const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) raiseHostError(errno, HostAction::Opening, where);
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    raiseFailure(FailureCode::PathFileAccessError, where);
-  }
-  ::fcntl(fd, F_SETFL, 0);
-  fd_ = fd;
+  input_.emplace(file.path, io_, where);
   name_ = std::move(normalised);
   mode_ = Mode::Input;
   position_ = filled_ = 0;
   ended_ = false;
+  lastCheck_ = Clock::now();
 }
 
 void FileChannel::openOutput(std::string_view name, std::source_location where) {
   std::string normalised = checkedName(name, where);
-  std::string target = followLinks(hostFileOf(normalised, where).path, where);
-  ReplacementFile file = createReplacement(target, where);
-  fd_ = file.fd;
-  temporary_ = std::move(file.temporary);
-  target_ = std::move(target);
+  output_.emplace(followLinks(hostFileOf(drive_, normalised, where).path, where), io_, where);
   name_ = std::move(normalised);
   mode_ = Mode::Output;
   filled_ = 0;
   outputColumn_ = 0;
 }
 
+InputFile& FileChannel::input(const std::source_location& where) {
+  if (!input_) raiseFailure(FailureCode::BadFileNameOrNumber, where);
+  return *input_;
+}
+
+ReplacementFile& FileChannel::output(const std::source_location& where) {
+  if (!output_) raiseFailure(FailureCode::BadFileNameOrNumber, where);
+  return *output_;
+}
+
+void FileChannel::readBlock(const std::source_location& where) {
+  if (whileReading_ && Clock::now() - lastCheck_ >= ReadingCheck) {
+    lastCheck_ = Clock::now();
+    whileReading_();
+  }
+  const InputFile::Got got = input(where).read(buffer_.data(), buffer_.size());
+  if (got.error != 0) fail({got.error, HostAction::Reading}, where);
+  position_ = 0;
+  filled_ = got.bytes;
+  if (filled_ == 0) {
+    ended_ = true;
+    return;
+  }
+  // NUL bytes are dropped wherever they stand, so a run of them reads as one does. A hole of a
+  // sparse file reads as NULs however long it is: once a block of nothing but NULs shows that
+  // one may begin, it is passed over, and this block stands for it.
+  if (std::all_of(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(filled_),
+                  [](char c) { return c == 0; })) {
+    input(where).skipHole();
+  }
+}
+
 int FileChannel::peekByte(const std::source_location& where) {
   if (ended_) return -1;
   if (position_ == filled_) {
-    ssize_t n = 0;
-    do {
-      n = io_.read(fd_, buffer_.data(), buffer_.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) fail(errno, HostAction::Reading, where);
-    position_ = 0;
-    filled_ = static_cast<std::size_t>(n);
-    if (n == 0) {
-      ended_ = true;
-      return -1;
-    }
+    readBlock(where);
+    if (ended_) return -1;
   }
   const char c = buffer_[position_];
   if (c == EndOfData) {  // it and all after it stay unread
@@ -180,35 +188,10 @@ void FileChannel::writeText(std::string_view text, Separator separator,
 }
 
 void FileChannel::flushBuffer(const std::source_location& where) {
-  std::size_t written = 0;
-  while (written < filled_) {
-    const ssize_t n = io_.write(fd_, buffer_.data() + written, filled_ - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail(errno, HostAction::Writing, where);
-    if (n == 0) fail(ENOSPC, HostAction::Writing, where);
-    written += static_cast<std::size_t>(n);
+  if (const int error = output(where).write(buffer_.data(), filled_); error != 0) {
+    fail({error, HostAction::Writing}, where);
   }
   filled_ = 0;
-}
-
-void FileChannel::commitOutput(const std::source_location& where) {
-  flushBuffer(where);
-  if (io_.fsync(fd_) != 0) fail(errno, HostAction::Writing, where);
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) fail(errno, HostAction::Writing, where);
-  if (io_.rename(temporary_.c_str(), target_.c_str()) != 0) {
-    fail(errno, HostAction::Creating, where);
-  }
-  temporary_.clear();
-  mode_ = Mode::Closed;
-  // The new name is only lasting once the directory holding it is on the disk too.
-  const int directory = ::open(directoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return;
-  const int synced = io_.fsync(directory);
-  const int error = errno;
-  ::close(directory);
-  if (synced != 0 && error != EINVAL) raiseHostError(error, HostAction::Writing, where);
 }
 
 void FileChannel::closeFile(std::source_location where) {
@@ -219,21 +202,21 @@ void FileChannel::closeFile(std::source_location where) {
       abandon();
       return;
     case Mode::Output:
-      commitOutput(where);
+      flushBuffer(where);
+      if (const HostError error = output(where).commit()) fail(error, where);
+      abandon();  // committed: nothing is left to remove
       return;
   }
 }
 
-void FileChannel::fail(int error, HostAction action, const std::source_location& where) {
+void FileChannel::fail(HostError error, const std::source_location& where) {
   abandon();
-  raiseHostError(error, action, where);
+  raiseHostError(error.error, error.action, where);
 }
 
 void FileChannel::abandon() noexcept {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
+  input_.reset();
+  output_.reset();
   mode_ = Mode::Closed;
   filled_ = position_ = 0;
   ended_ = false;

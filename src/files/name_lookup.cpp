@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "files/name_lookup.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "files/dos_names.h"
@@ -39,17 +40,15 @@ EntryLookup probeUnreadable(const std::string& directory, std::string_view compo
 
 NameParts partsOf(std::string_view normalised) {
   NameParts parts;
-  std::string_view rest = normalised.substr(std::min(DriveLength, normalised.size()));
-  for (;;) {
-    std::size_t end = 0;
-    while (end < rest.size() && !isSeparator(rest[end])) ++end;
-    if (end == rest.size()) {
-      parts.last = rest;
-      return parts;
-    }
-    if (end > 0) parts.directory.push_back(rest.substr(0, end));
-    rest.remove_prefix(end + 1);
-  }
+  splitPath(normalised.substr(std::min(DriveLength, normalised.size())), isSeparator,
+            [&parts](std::string_view component, char after) {
+              if (after == '\0') {
+                parts.last = component;
+              } else if (!component.empty()) {
+                parts.directory.push_back(component);
+              }
+            });
+  return parts;
 }
 
 EntryLookup lookUpEntry(const std::string& directory, std::string_view component,
@@ -57,7 +56,7 @@ EntryLookup lookUpEntry(const std::string& directory, std::string_view component
   HostDirectory listing(directory);
   if (!listing.isOpen()) {
     const int error = listing.error();
-    if (error == ENOENT || error == ENOTDIR) return {Lookup::NoDirectory, {}};
+    if (meansNothingThere(error)) return {Lookup::NoDirectory, {}};
     if (error == EACCES) return probeUnreadable(directory, component, where);
     raiseHostError(error, HostAction::Searching, where);
   }
@@ -74,8 +73,8 @@ EntryLookup lookUpEntry(const std::string& directory, std::string_view component
       byOwnName = name;
     }
   });
-  if (error != 0) raiseHostError(error, HostAction::Searching, where);
-  assignDosNames(sameExtension);
+  if (error != 0 && error != ENOENT) raiseHostError(error, HostAction::Searching, where);
+  assignDosNames(sameExtension);  // a directory removed meanwhile holds nothing (ENOENT)
   for (DosEntry& entry : sameExtension) {
     if (sameDosName(entry.dosName, component)) return {Lookup::Found, std::move(entry.hostName)};
   }
@@ -83,10 +82,18 @@ EntryLookup lookUpEntry(const std::string& directory, std::string_view component
   return {Lookup::NoEntry, {}};
 }
 
-std::optional<std::string> hostDirectoryOf(std::span<const std::string_view> components,
+std::optional<std::string> hostDirectoryOf(const DosDrive& drive,
+                                           std::span<const std::string_view> components,
                                            const std::source_location& where) {
-  std::string directory = "/";
-  for (const std::string_view component : components) {
+  // A name within the current directory starts from where that is known to be.
+  CurrentDirectory current = drive.current(where);
+  const std::vector<std::string>& prefix = current.dosComponents;
+  const bool inCurrent =
+      prefix.size() <= components.size() &&
+      std::equal(prefix.begin(), prefix.end(), components.begin(),
+                 [](const std::string& a, std::string_view b) { return sameDosName(a, b); });
+  std::string directory = inCurrent ? std::move(current.hostPath) : std::string("/");
+  for (const std::string_view component : components.subspan(inCurrent ? prefix.size() : 0)) {
     EntryLookup found = lookUpEntry(directory, component, where);
     if (found.outcome != Lookup::Found) return std::nullopt;
     directory = hostPathIn(directory, found.hostName);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/dos_drive.h"
+
 namespace melvane {
 
 // A normalised name ("C:\SONGS\*.ROL") taken apart: the components of its directory from the
@@ -31,7 +33,8 @@ EntryLookup lookUpEntry(const std::string& directory, std::string_view component
                         const std::source_location& where);
 
 // The host path of the directory the components name, or nothing when one names no entry.
-std::optional<std::string> hostDirectoryOf(std::span<const std::string_view> components,
+std::optional<std::string> hostDirectoryOf(const DosDrive& drive,
+                                           std::span<const std::string_view> components,
                                            const std::source_location& where);
 
 // The DOS name that the entry has in the host directory.

@@ -16,6 +16,23 @@ constexpr bool isSeparator(char c) noexcept {
   return c == '\\' || c == '/';
 }
 
+// Takes a path apart: calls visit(component, separator) for each stretch between two
+// separators, empty ones included, in order; separator is the one that ends the stretch, '\0'
+// for the last one (which ends the text, and is empty when the text ends in a separator).
+template <class IsSeparator, class Visit>
+void splitPath(std::string_view path, IsSeparator isSeparatorHere, Visit&& visit) {
+  for (;;) {
+    std::size_t end = 0;
+    while (end < path.size() && !isSeparatorHere(path[end])) ++end;
+    if (end == path.size()) {
+      visit(path, '\0');
+      return;
+    }
+    visit(path.substr(0, end), path[end]);
+    path.remove_prefix(end + 1);
+  }
+}
+
 // Characters a name refuses anywhere: controls, '"' and + , : ; < = > [ ] |.
 bool isRefusedCharacter(char c) noexcept;
 

@@ -22,13 +22,8 @@ struct Component {
 std::vector<Component> componentsOfCurrentDirectory(const DosDrive& drive,
                                                     const std::source_location& where) {
   std::vector<Component> components;
-  const std::string current = drive.currentDirectory(where);
-  std::string_view rest = current;
-  while (!rest.empty()) {
-    const auto separator = rest.find('\\');
-    const auto text = rest.substr(0, separator);
-    if (!text.empty()) components.push_back({'\\', std::string(text)});
-    rest.remove_prefix(separator == std::string_view::npos ? rest.size() : separator + 1);
+  for (std::string& text : drive.current(where).dosComponents) {
+    components.push_back({'\\', std::move(text)});
   }
   return components;
 }
@@ -65,14 +60,10 @@ std::string normaliseName(std::string_view name, const DosDrive& drive,
   } else {
     components = componentsOfCurrentDirectory(drive, where);
   }
-  for (;;) {
-    std::size_t end = 0;
-    while (end < rest.size() && !isSeparator(rest[end])) ++end;
-    addComponent(components, separator, rest.substr(0, end), where);
-    if (end == rest.size()) break;
-    separator = rest[end];
-    rest.remove_prefix(end + 1);
-  }
+  splitPath(rest, isSeparator, [&](std::string_view text, char after) {
+    addComponent(components, separator, text, where);
+    separator = after;
+  });
 
   std::string full(1, CurrentDrive);
   full.push_back(':');

@@ -8,6 +8,7 @@ namespace melvane {
 FailureCode failureOfHostError(int error, HostAction action) noexcept {
   switch (error) {
     case ENOENT:
+    case ELOOP:
       return action == HostAction::Opening ? FailureCode::FileNotFound : FailureCode::PathNotFound;
     case ENOTDIR:
       return FailureCode::PathNotFound;
@@ -23,8 +24,9 @@ FailureCode failureOfHostError(int error, HostAction action) noexcept {
     case ENFILE:
       return FailureCode::TooManyFiles;
     case ENOSPC:
-    case EDQUOT:
+      // No room for data is a full disk; no room for another entry is a full directory.
       return action == HostAction::Writing ? FailureCode::DiskFull : FailureCode::TooManyFiles;
+    case EDQUOT:
     case EFBIG:
       return FailureCode::DiskFull;
     case ENAMETOOLONG:
@@ -45,6 +47,10 @@ FailureCode failureOfHostError(int error, HostAction action) noexcept {
 
 void raiseHostError(int error, HostAction action, const std::source_location& where) {
   raiseFailure(failureOfHostError(error, action), where);
+}
+
+bool meansNothingThere(int error) noexcept {
+  return error == ENOENT || error == ENOTDIR || error == ELOOP;
 }
 
 }  // namespace melvane

@@ -16,6 +16,9 @@ struct HostIo {
   std::function<ssize_t(int, const void*, std::size_t)> write;
   std::function<int(int)> fsync;
   std::function<int(const char*, const char*)> rename;
+  // Gives the unnamed file open on the descriptor a name (linkat); fails with EEXIST when
+  // something has that name already.
+  std::function<int(int, const char*)> link;
 
   // The real system calls.
   static HostIo system();

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Where an output file goes on the host: the file it replaces or creates, checked as opening it
-// for writing would check it, and the new file beside it that takes its place when complete.
+// for writing would check it, and the new file that takes its place only when complete.
 #pragma once
 
 #include <source_location>
 #include <string>
+
+#include "host/host_errors.h"
+#include "host/host_io.h"
 
 namespace melvane {
 
@@ -13,13 +16,41 @@ std::string followLinks(std::string path, const std::source_location& where);
 
 std::string directoryOf(const std::string& path);
 
-struct ReplacementFile {
-  int fd = -1;            // open for writing
-  std::string temporary;  // the new, hidden file in the target's directory
-};
+// The new content of a file, written where the file is (or is to be) and given its name by
+// commit. Where the file system allows, the new file has no name at all until then (O_TMPFILE),
+// so that a process killed meanwhile leaves nothing behind; a new file then gets its name in one
+// step, a replacement goes through a hidden name beside the old file and a rename. Elsewhere it
+// is that hidden name from the start.
+class ReplacementFile {
+ public:
+  // Checks that the target may be written (75 for a directory, a read-only file and the like)
+  // and creates the new file, with the old file's permissions or, for a new one, the usual ones.
+  ReplacementFile(std::string target, HostIo& io, const std::source_location& where);
+  ~ReplacementFile();  // abandons the new file unless committed
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-// Checks that the target may be written (75 for a directory, a read-only file and the like)
-// and creates the new file, with the old file's permissions or, for a new one, the usual ones.
-ReplacementFile createReplacement(const std::string& target, const std::source_location& where);
+  // Hands all the bytes to the file: an error number, or 0. A write that takes nothing is a
+  // full disk.
+  int write(const char* data, std::size_t size);
+
+  // Syncs the new file, puts it in the target's place and syncs the directory. On an error
+  // before the new file is in place the old one stays as it was and the new one is gone; an
+  // error after that (the directory sync) leaves the new file in place.
+  HostError commit();
+
+  // Closes without completing: the new file is removed, the old one stays as it was.
+  void abandon() noexcept;
+
+ private:
+  HostError giveName();
+  HostError syncDirectory();
+
+  HostIo& io_;
+  std::string target_;
+  bool targetExists_ = false;
+  int fd_ = -1;
+  std::string temporary_;  // the hidden name, while the file has one that is not its own
+};
 
 }  // namespace melvane

@@ -2,6 +2,8 @@
 #include "terminal/raw_mode.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +11,13 @@
 #include "text/failure.h"
 
 namespace melvane {
+
+namespace {
+
+constexpr int DrainMilliseconds = 200;
+constexpr int DrainStep = 10;
+
+}  // namespace
 
 int openControllingTerminal(const std::source_location& where) {
   int fd = -1;
@@ -58,7 +67,14 @@ void RawMode::enter() noexcept {
 
 void RawMode::leave() noexcept {
   if (!raw_) return;
-  while (::tcsetattr(fd_, TCSADRAIN, &saved_) != 0 && errno == EINTR) {
+  // What tcdrain would wait for without end, for a bounded time; there is nothing to poll for.
+  int pending = 0;
+  for (int waited = 0;
+       waited < DrainMilliseconds && ::ioctl(fd_, TIOCOUTQ, &pending) == 0 && pending > 0;
+       waited += DrainStep) {
+    ::poll(nullptr, 0, DrainStep);
+  }
+  while (::tcsetattr(fd_, TCSANOW, &saved_) != 0 && errno == EINTR) {
   }
   raw_ = false;
 }

@@ -23,10 +23,13 @@ class RawMode {
   RawMode& operator=(const RawMode&) = delete;
 
   int fd() const noexcept { return fd_; }
+  // The modes found at the start, which leave gives back.
+  const termios& saved() const noexcept { return saved_; }
 
   // Raw mode, again after the terminal was given to another program for a while.
   void enter() noexcept;
-  // The saved modes, once the output written so far has left.
+  // The saved modes, once the output written so far has left or a short while has passed: a
+  // terminal that takes nothing more (flow control, a stalled link) must not hold the program.
   void leave() noexcept;
 
  private:

@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <utility>
 
 #include "text/failure.h"
 
@@ -12,18 +15,103 @@ namespace melvane {
 
 namespace {
 
-// The pipe the handlers write to: the one piece of state a handler may touch.
-volatile sig_atomic_t signalPipe = -1;
+// The one place the signal handlers can reach: set up before they can run, only read by them.
+struct HandlerState {
+  volatile sig_atomic_t pipe = -1;
+  // The terminal a crash gives back, while `armed`.
+  volatile sig_atomic_t armed = 0;
+  volatile sig_atomic_t terminal = -1;
+  termios modes{};
+  std::atomic<const std::string_view*> sequence{nullptr};
+  std::atomic_flag givenBack = ATOMIC_FLAG_INIT;  // a crash gives it back once
+  std::array<struct sigaction, NSIG> previous{};  // what handled each crash signal before us
+  std::terminate_handler previousTerminate = nullptr;
+};
+HandlerState handlers;
+
+static_assert(std::atomic<const std::string_view*>::is_always_lock_free);
+
+constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+// Their default would end the process, but the program has an error to give for them instead
+// (EPIPE, EFBIG) where they arise.
+constexpr std::array IgnoredSignals = {SIGPIPE, SIGXFSZ};
+constexpr std::array TerminalSignals = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// The signals whose default action ends the process and that a handler can take.
+bool endsByDefault(int signo) noexcept {
+  switch (signo) {
+    case SIGTERM:
+    case SIGHUP:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGUSR1:
+    case SIGUSR2:
+    case SIGALRM:
+    case SIGVTALRM:
+    case SIGPROF:
+    case SIGXCPU:
+    case SIGPOLL:
+    case SIGPWR:
+    case SIGSYS:
+    case SIGTRAP:
+    case SIGSTKFLT:
+      return true;
+    default:
+      return signo >= SIGRTMIN && signo <= SIGRTMAX;
+  }
+}
+
+template <std::size_t N>
+bool isOneOf(int signo, const std::array<int, N>& signals) noexcept {
+  for (const int s : signals) {
+    if (s == signo) return true;
+  }
+  return false;
+}
 
 extern "C" void noteSignal(int signo) {
   const int savedErrno = errno;
   const auto byte = static_cast<unsigned char>(signo);
   // Never blocks: a full pipe already wakes the program.
-  [[maybe_unused]] const ssize_t written = ::write(signalPipe, &byte, 1);
+  [[maybe_unused]] const ssize_t written = ::write(handlers.pipe, &byte, 1);
   errno = savedErrno;
 }
 
-struct sigaction handlerAction() noexcept {
+void giveTerminalBack() noexcept {
+  if (handlers.armed == 0 || handlers.givenBack.test_and_set()) return;
+  const int fd = handlers.terminal;
+  if (const std::string_view* sequence = handlers.sequence.load(); sequence != nullptr) {
+    // One try: the descriptor does not block, and a terminal that takes nothing gets nothing.
+    [[maybe_unused]] const ssize_t written = ::write(fd, sequence->data(), sequence->size());
+  }
+  ::tcsetattr(fd, TCSANOW, &handlers.modes);
+}
+
+extern "C" void crashed(int signo, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  giveTerminalBack();
+  if (info != nullptr && info->si_code > 0) {
+    // A fault of the program itself: once we return it happens again, for whatever handled it
+    // before us (the default action, or a sanitizer's report).
+    ::sigaction(signo, &handlers.previous[static_cast<std::size_t>(signo)], nullptr);
+  } else {
+    // Sent by kill, raise or abort: the default action, as soon as we return.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(signo, &standard, nullptr);
+    ::raise(signo);
+  }
+  errno = savedErrno;
+}
+
+[[noreturn]] void terminated() noexcept {
+  giveTerminalBack();
+  if (handlers.previousTerminate != nullptr) handlers.previousTerminate();
+  std::abort();
+}
+
+struct sigaction noticeAction() noexcept {
   struct sigaction action {};
   action.sa_handler = noteSignal;
   sigemptyset(&action.sa_mask);
@@ -32,8 +120,20 @@ struct sigaction handlerAction() noexcept {
   return action;
 }
 
-bool isEnding(int signo) noexcept {
-  return signo == SIGTERM || signo == SIGHUP || signo == SIGINT || signo == SIGQUIT;
+struct sigaction crashAction() noexcept {
+  struct sigaction action {};
+  action.sa_sigaction = crashed;
+  sigemptyset(&action.sa_mask);
+  // On the alternate stack where there is one (a sanitizer sets one up), for a stack overflow.
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  return action;
+}
+
+struct sigaction ignoreAction() noexcept {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  return action;
 }
 
 }  // namespace
@@ -45,28 +145,61 @@ SignalWatch::SignalWatch(const std::source_location& where) {
   }
   readEnd_ = ends[0];
   writeEnd_ = ends[1];
-  signalPipe = writeEnd_;
-  const struct sigaction action = handlerAction();
-  for (std::size_t i = 0; i < Watched.size(); ++i) {
-    ::sigaction(Watched[i], nullptr, &previous_[i]);
-    // An ending or stop signal ignored by whoever started us (nohup, say) stays ignored.
-    const bool keepsIgnoring =
-        previous_[i].sa_handler == SIG_IGN && Watched[i] != SIGCONT && Watched[i] != SIGWINCH;
-    if (!keepsIgnoring) ::sigaction(Watched[i], &action, nullptr);
+  handlers.pipe = writeEnd_;
+  handlers.givenBack.clear();
+  for (int signo = 1; signo < NSIG; ++signo) {
+    const bool ending = endsByDefault(signo);
+    const bool terminal = isOneOf(signo, TerminalSignals);
+    const bool crash = isOneOf(signo, CrashSignals);
+    const bool ignored = isOneOf(signo, IgnoredSignals);
+    if (!ending && !terminal && !crash && !ignored) continue;
+    auto& previous = previous_[static_cast<std::size_t>(signo)];
+    if (::sigaction(signo, nullptr, &previous) != 0) continue;
+    // A signal ignored by whoever started us (nohup, say) stays ignored; a crash is a crash.
+    if ((ending || signo == SIGTSTP) && previous.sa_handler == SIG_IGN) continue;
+    if (crash) handlers.previous[static_cast<std::size_t>(signo)] = previous;
+    const struct sigaction action = crash     ? crashAction()
+                                    : ignored ? ignoreAction()
+                                              : noticeAction();
+    taken_[static_cast<std::size_t>(signo)] = ::sigaction(signo, &action, nullptr) == 0;
   }
+  handlers.previousTerminate = std::set_terminate(terminated);
+  previousTerminate_ = handlers.previousTerminate;
 }
 
 SignalWatch::~SignalWatch() {
-  for (std::size_t i = 0; i < Watched.size(); ++i) {
-    ::sigaction(Watched[i], &previous_[i], nullptr);
+  // Signals that come while the old actions go back stay pending, and so does one that came
+  // and was not looked at; they take their course once everything is as it was.
+  sigset_t ending;
+  sigset_t before;
+  sigemptyset(&ending);
+  for (int signo = 1; signo < NSIG; ++signo) {
+    if (endsByDefault(signo)) sigaddset(&ending, signo);
   }
-  signalPipe = -1;
+  ::sigprocmask(SIG_BLOCK, &ending, &before);
+  const NoticedSignals left = take();
+  disarmCrashRestore();
+  std::set_terminate(previousTerminate_);
+  for (int signo = 1; signo < NSIG; ++signo) {
+    const auto i = static_cast<std::size_t>(signo);
+    if (taken_[i]) ::sigaction(signo, &previous_[i], nullptr);
+  }
+  handlers.pipe = -1;
   ::close(readEnd_);
   ::close(writeEnd_);
+  if (left.ending != 0) ::raise(left.ending);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void SignalWatch::putBack(const NoticedSignals& noticed) noexcept {
+  if (putBack_.ending == 0) putBack_.ending = noticed.ending;
+  putBack_.stop = putBack_.stop || noticed.stop;
+  putBack_.resumed = putBack_.resumed || noticed.resumed;
+  putBack_.resized = putBack_.resized || noticed.resized;
 }
 
 NoticedSignals SignalWatch::take() noexcept {
-  NoticedSignals noticed;
+  NoticedSignals noticed = std::exchange(putBack_, {});
   unsigned char bytes[64];
   for (;;) {
     const ssize_t count = ::read(readEnd_, bytes, sizeof bytes);
@@ -74,7 +207,7 @@ NoticedSignals SignalWatch::take() noexcept {
     if (count <= 0) break;
     for (ssize_t i = 0; i < count; ++i) {
       const int signo = bytes[i];
-      if (isEnding(signo) && noticed.ending == 0) noticed.ending = signo;
+      if (endsByDefault(signo) && noticed.ending == 0) noticed.ending = signo;
       noticed.stop = noticed.stop || signo == SIGTSTP;
       noticed.resumed = noticed.resumed || signo == SIGCONT;
       noticed.resized = noticed.resized || signo == SIGWINCH;
@@ -89,8 +222,24 @@ void SignalWatch::stopProcess() noexcept {
   sigemptyset(&standard.sa_mask);
   ::sigaction(SIGTSTP, &standard, nullptr);
   ::raise(SIGTSTP);  // returns once the process continues
-  const struct sigaction action = handlerAction();
+  const struct sigaction action = noticeAction();
   ::sigaction(SIGTSTP, &action, nullptr);
+}
+
+void SignalWatch::armCrashRestore(int fd, const termios& modes,
+                                  const std::string_view& sequence) noexcept {
+  handlers.sequence.store(&sequence);
+  if (handlers.armed != 0 && handlers.terminal == fd) return;
+  handlers.armed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  handlers.terminal = fd;
+  handlers.modes = modes;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  handlers.armed = 1;
+}
+
+void SignalWatch::disarmCrashRestore() noexcept {
+  handlers.armed = 0;
 }
 
 }  // namespace melvane

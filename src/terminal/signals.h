@@ -1,46 +1,65 @@
 // SPDX-License-Identifier: MIT
-// The signals that concern the terminal, caught by handlers that only write the signal's
-// number into a pipe; the program notices them where it waits or draws.
+// The signals that concern the program. Those that would end it, and those that concern the
+// terminal, are caught by handlers that only write the signal's number into a pipe; the
+// program notices them where it waits or draws, gives everything back and then ends by the
+// signal. A crash cannot wait for that: its handlers give the terminal back on the spot, from
+// what was set aside for them beforehand.
 #pragma once
 
-#include <signal.h>
+#include <termios.h>
 
 #include <array>
+#include <csignal>
+#include <exception>
 #include <source_location>
+#include <string_view>
 
 namespace melvane {
 
 // What arrived since the last look.
 struct NoticedSignals {
-  int ending = 0;        // SIGTERM, SIGHUP, SIGINT or SIGQUIT: the first of them to arrive
+  int ending = 0;        // the first to arrive of those whose default is to end the process
   bool stop = false;     // SIGTSTP
   bool resumed = false;  // SIGCONT
   bool resized = false;  // SIGWINCH
 };
 
-// Only one may exist at a time: the handlers have a single pipe to write to.
+// Only one may exist at a time: the handlers have a single pipe to write to and a single
+// terminal to give back.
 class SignalWatch {
  public:
   // Failure 68 should the pipe not be had.
   explicit SignalWatch(const std::source_location& where);
+  // Gives every signal its old action back. A signal that would end the process and has come
+  // but not been looked at ends it now, as it would have without us.
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
   // The pipe's reading end: readable when a signal has arrived.
   int fd() const noexcept { return readEnd_; }
+  // What arrived, and what was put back, since the last look.
   NoticedSignals take() noexcept;
+  // Keeps signals taken at a moment that could not see to them for the next take.
+  void putBack(const NoticedSignals& noticed) noexcept;
 
   // Stops the process as SIGTSTP does by default, and takes the signal over again once it
   // continues.
   void stopProcess() noexcept;
 
+  // What a crash gives back while the terminal is raw: one write of the sequence (which must
+  // live as long as the program) to the descriptor, then the modes. Set again whenever the
+  // sequence changes; disarmed while the terminal is not raw.
+  void armCrashRestore(int fd, const termios& modes, const std::string_view& sequence) noexcept;
+  void disarmCrashRestore() noexcept;
+
  private:
-  static constexpr std::array<int, 7> Watched = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
-                                                 SIGTSTP, SIGCONT, SIGWINCH};
   int readEnd_ = -1;
   int writeEnd_ = -1;
-  std::array<struct sigaction, Watched.size()> previous_{};
+  std::array<struct sigaction, NSIG> previous_{};  // by signal number
+  std::array<bool, NSIG> taken_{};                 // the signals whose action we set
+  std::terminate_handler previousTerminate_ = nullptr;
+  NoticedSignals putBack_;
 };
 
 }  // namespace melvane

@@ -12,38 +12,18 @@
 #include <csignal>
 
 #include "console/program_end.h"
+#include "terminal/output.h"
 
 namespace melvane {
 
 namespace {
 
-// Output that cannot leave for this long is given up (the frame is drawn again later).
-constexpr int StallMilliseconds = 5000;
+// A frame that cannot leave for this long is given up (it is drawn again whole later).
+constexpr std::chrono::milliseconds StallWait{5000};
+// The last bytes at the end, and those before a stop, get this long: the program must end
+// (or stop) within about a second of being told, whatever the terminal does.
+constexpr std::chrono::milliseconds HandBackWait{500};
 constexpr std::string_view Bell = "\a";
-
-enum class Sent { All, Stalled, Failed };
-
-// One frame in one write, as far as the terminal takes it at once.
-Sent writeAll(int fd, std::string_view bytes) noexcept {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{fd, POLLOUT, 0};
-      const int count = ::poll(&ready, 1, StallMilliseconds);
-      if (count < 0 && errno == EINTR) continue;
-      if (count == 0) return Sent::Stalled;
-      if (count < 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return Sent::Failed;
-      continue;
-    }
-    return Sent::Failed;
-  }
-  return Sent::All;
-}
 
 TerminalSize sizeOf(int fd) noexcept {
   winsize window{};
@@ -51,14 +31,6 @@ TerminalSize sizeOf(int fd) noexcept {
   // A terminal that does not know its size (a serial line, say) is taken to be big enough.
   return {window.ws_row != 0 ? window.ws_row : MinimumSize.rows,
           window.ws_col != 0 ? window.ws_col : MinimumSize.columns};
-}
-
-int millisecondsUntil(std::chrono::steady_clock::time_point until) noexcept {
-  const auto left = until - std::chrono::steady_clock::now();
-  if (left <= left.zero()) return 0;
-  // Rounded up, so that the wait never ends just before the time and turns into a spin.
-  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-  return static_cast<int>(std::min<long long>(milliseconds, 60'000));
 }
 
 }  // namespace
@@ -70,13 +42,30 @@ TtySession::TtySession(int fd, GlyphSet glyphs, const std::source_location& wher
       renderer_(glyphs),
       escapeWait_(escapeWait),
       size_(sizeOf(fd)) {
-  device_.enter();
-  writeAll(device_.fd(), StartSequence);
+  enterRaw();
+  put(StartSequence, Clock::now() + StallWait);
 }
 
 TtySession::~TtySession() {
-  if (!handedBack_) writeAll(device_.fd(), renderer_.restoreSequence());
+  if (!handedBack_) put(renderer_.restoreSequence(), Clock::now() + HandBackWait);
+  leaveRaw();
+}
+
+void TtySession::enterRaw() noexcept {
+  device_.enter();
+  armCrashRestore();
+}
+
+void TtySession::leaveRaw() noexcept {
+  signals_.disarmCrashRestore();
   device_.leave();
+}
+
+void TtySession::armCrashRestore() noexcept {
+  // The two restore sequences are constants, so the handlers can be pointed at either.
+  const std::string_view& sequence =
+      renderer_.restoreSequence() == RestoreWithShape ? RestoreWithShape : RestoreSequence;
+  signals_.armCrashRestore(device_.fd(), device_.saved(), sequence);
 }
 
 void TtySession::show(const Screen& screen, const VisibleCursor& cursor) {
@@ -90,6 +79,7 @@ void TtySession::show(const Screen& screen, const VisibleCursor& cursor) {
   shown_ = screen;
   shownCursor_ = cursor;
   send(frame_);
+  armCrashRestore();  // a cursor shape set by this frame is given back by a crash too
 }
 
 void TtySession::bell() {
@@ -104,17 +94,20 @@ std::optional<Key> TtySession::takeKey() {
 }
 
 std::optional<Key> TtySession::awaitKey(std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
+  // Waiting for ever wakes for nothing but a key, a signal or a hang-up.
+  std::optional<Clock::time_point> deadline;
+  if (limit != WaitForever) deadline = Clock::now() + limit;
   for (;;) {
     serviceSignals(true);
     readAvailable();
     const auto now = Clock::now();
     expireEscape(now);
     if (auto key = nextKey()) return key;
-    if (now >= deadline) return std::nullopt;
+    if (deadline && now >= *deadline) return std::nullopt;
     const bool room = keys_.size() < KeyCapacity;
-    auto wake = deadline;
-    if (escapeDeadline_ && room) wake = std::min(wake, *escapeDeadline_);
+    std::optional<Clock::time_point> wake = deadline;
+    // The lone ESC's short wait is the one timed wait while idle.
+    if (escapeDeadline_ && room) wake = wake ? std::min(*wake, *escapeDeadline_) : *escapeDeadline_;
     // Behind the small-terminal notice a full queue still lets a Ctrl+C through.
     sleepUntil(wake, room || tooSmall());
   }
@@ -148,8 +141,23 @@ void TtySession::handBack(const Screen& screen, Position printPosition) {
   size_ = sizeOf(device_.fd());
   frame_.clear();
   renderer_.handBack(screen, printPosition, size_, frame_);
-  writeAll(device_.fd(), frame_);
+  const auto deadline = Clock::now() + HandBackWait;
+  // Should the whole frame not leave in time, the restore at its end is tried alone; a frame
+  // cut short ends inside an escape sequence at worst, which the restore's first ESC ends.
+  if (put(frame_, deadline) != Sent::All) put(renderer_.restoreSequence(), deadline);
   handedBack_ = true;
+}
+
+Sent TtySession::put(std::string_view bytes, Clock::time_point deadline, bool cutByStop) noexcept {
+  for (;;) {
+    const Sent sent = writeAll(device_.fd(), bytes, deadline, signals_.fd());
+    if (sent != Sent::Signalled) return sent;
+    // Seen to where the program can look next: only an end (or a stop, where asked) cuts the
+    // writing short.
+    const NoticedSignals noticed = signals_.take();
+    signals_.putBack(noticed);
+    if (noticed.ending != 0 || (cutByStop && noticed.stop)) return sent;
+  }
 }
 
 void TtySession::serviceSignals(bool drawNow) {
@@ -172,8 +180,15 @@ void TtySession::stopProcess(bool drawNow) {
   } else {
     frame_ += renderer_.restoreSequence();
   }
-  writeAll(device_.fd(), frame_);
-  device_.leave();
+  const auto deadline = Clock::now() + HandBackWait;
+  if (put(frame_, deadline) != Sent::All) put(renderer_.restoreSequence(), deadline);
+  renderer_.invalidate();
+  leaveRaw();
+  if (const NoticedSignals first = signals_.take(); first.ending != 0) {
+    // Told to end before the stop came about: the end wins.
+    takeOver(false);
+    throw ProgramEnd{ProgramEnd::Way::Signal, first.ending};
+  }
   signals_.stopProcess();
   const NoticedSignals meanwhile = signals_.take();  // the SIGCONT that woke us, at least
   takeOver(drawNow);
@@ -181,8 +196,8 @@ void TtySession::stopProcess(bool drawNow) {
 }
 
 void TtySession::takeOver(bool drawNow) {
-  device_.enter();
-  writeAll(device_.fd(), StartSequence);
+  enterRaw();
+  put(StartSequence, Clock::now() + StallWait);
   redraw(drawNow);
 }
 
@@ -263,13 +278,14 @@ std::optional<Key> TtySession::nextKey() {
   return key;
 }
 
-void TtySession::sleepUntil(Clock::time_point until, bool forInput) {
+void TtySession::sleepUntil(std::optional<Clock::time_point> until, bool forInput) {
   std::array<pollfd, 2> watched{{
       {signals_.fd(), POLLIN, 0},
       // Without room for keys only a hang-up is of interest (poll always reports one).
       {device_.fd(), static_cast<short>(forInput ? POLLIN : 0), 0},
   }};
-  const int count = ::poll(watched.data(), watched.size(), millisecondsUntil(until));
+  const int timeout = until ? millisecondsUntil(*until) : -1;
+  const int count = ::poll(watched.data(), watched.size(), timeout);
   if (count <= 0) return;  // the time is up, or a signal came: the caller looks again
   if ((watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hangUp();
 }
@@ -280,11 +296,17 @@ bool TtySession::tooSmall() const noexcept {
 
 void TtySession::send(std::string_view bytes) {
   if (bytes.empty()) return;
-  switch (writeAll(device_.fd(), bytes)) {
+  switch (put(bytes, Clock::now() + StallWait, true)) {
     case Sent::All:
       return;
     case Sent::Stalled:
+    case Sent::Signalled:
       renderer_.invalidate();  // part of the frame may be missing: all of it next time
+      if (const NoticedSignals noticed = signals_.take(); noticed.ending != 0) {
+        throw ProgramEnd{ProgramEnd::Way::Signal, noticed.ending};
+      } else {
+        signals_.putBack(noticed);  // a stop, seen to where the program looks next
+      }
       return;
     case Sent::Failed:
       hangUp();

@@ -15,6 +15,7 @@
 #include "console/terminal.h"
 #include "terminal/cp437.h"
 #include "terminal/key_decoder.h"
+#include "terminal/output.h"
 #include "terminal/raw_mode.h"
 #include "terminal/renderer.h"
 #include "terminal/signals.h"
@@ -45,6 +46,12 @@ class TtySession final : public Terminal {
  private:
   using Clock = std::chrono::steady_clock;
 
+  void enterRaw() noexcept;
+  void leaveRaw() noexcept;
+  void armCrashRestore() noexcept;
+  // Writes until the deadline; a signal that ends the program (or, where asked, stops it) cuts
+  // the writing short, and is kept for the next look.
+  Sent put(std::string_view bytes, Clock::time_point deadline, bool cutByStop = false) noexcept;
   void serviceSignals(bool drawNow);
   void stopProcess(bool drawNow);
   void takeOver(bool drawNow);
@@ -53,7 +60,7 @@ class TtySession final : public Terminal {
   void watchForBreakWhileFull();
   void expireEscape(Clock::time_point now);
   std::optional<Key> nextKey();
-  void sleepUntil(Clock::time_point until, bool forInput);
+  void sleepUntil(std::optional<Clock::time_point> until, bool forInput);
   bool tooSmall() const noexcept;
   void send(std::string_view bytes);
   [[noreturn]] static void hangUp();

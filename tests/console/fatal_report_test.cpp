@@ -2,7 +2,6 @@
 #include "console/fatal_report.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 
@@ -50,7 +49,7 @@ TEST(FatalReport, OnTheScreenBelowThePrintPositionThenTheKeyWait) {
   Console console(terminal);
   console.setColour(15, 5);
   console.locate(4, 1);
-  reportFailure(console, notFound, {true, true, -1});
+  reportFailure(console, notFound, {true, true, {}});
 
   EXPECT_EQ(rowText(console, 4), "");
   EXPECT_TRUE(rowText(console, 5).starts_with("File not found in module MELVANE  at address "));
@@ -63,24 +62,19 @@ TEST(FatalReport, OnTheScreenBelowThePrintPositionThenTheKeyWait) {
 }
 
 TEST(FatalReport, RedirectedOutputGetsTheBytesAndNoWait) {
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
+  std::string output;
   ScriptedTerminal terminal;  // no key: a wait would end the script
   Console console(terminal);
-  reportFailure(console, notFound, {true, false, pipeFds[1]});
-  ::close(pipeFds[1]);
-  char buffer[256];
-  const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-  ::close(pipeFds[0]);
-  ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), reportText(notFound));
+  reportFailure(console, notFound,
+                {true, false, [&output](std::string_view bytes) { output += bytes; }});
+  EXPECT_EQ(output, reportText(notFound));
   EXPECT_EQ(rowText(console, 2), "");
 }
 
 TEST(FatalReport, RedirectedInputSkipsTheWaitButShowsTheReport) {
   ScriptedTerminal terminal;
   Console console(terminal);
-  reportFailure(console, notFound, {false, true, -1});
+  reportFailure(console, notFound, {false, true, {}});
   EXPECT_TRUE(rowText(console, 2).starts_with("File not found"));
   EXPECT_EQ(rowText(console, 4), "");
 }

@@ -59,7 +59,7 @@ class RecordingTerminal : public Terminal {
 void runIn(const TempDir& dir, Session& run, std::vector<std::string> arguments = {}) {
   const WorkingDirectory cwd(dir.path());
   RecordingTerminal terminal(run.terminal, run.screen);
-  run.outcome = runSession(terminal, arguments, {true, true, -1});
+  run.outcome = runSession(terminal, arguments, {true, true, {}});
 }
 
 TEST(Program, NoSongsIsReportedOnTheFirstRowWithTheBell) {

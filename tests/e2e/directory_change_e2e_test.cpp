@@ -5,11 +5,17 @@
 #include <utility>
 #include <vector>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
-#include "fault_support.h"
+#include "harness/fault_run.h"
+#include "harness/keys.h"
+#include "harness/scratch_directory.h"
 
 namespace melvane::e2e {
+
+namespace fs = std::filesystem;
 namespace {
 
 struct ChangeCase {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_support.h"
+#include "harness/fault_run.h"
+#include "harness/job_control.h"
+#include "harness/keys.h"
+#include "harness/scratch_directory.h"
 
 namespace melvane::e2e {
 namespace {

@@ -10,11 +10,18 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
-#include "fault_support.h"
+#include "harness/fault_run.h"
+#include "harness/job_control.h"
+#include "harness/keys.h"
+#include "harness/scratch_directory.h"
 
 namespace melvane::e2e {
+
+namespace fs = std::filesystem;
 namespace {
 
 // The fields of /proc/<pid>/stat after the command's name: the state, then the parent.

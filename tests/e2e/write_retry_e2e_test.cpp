@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/disks.h"
+#include "harness/fault_run.h"
 #include "harness/keys.h"
 #include "harness/pty_session.h"
 #include "harness/scratch_directory.h"
@@ -214,15 +215,6 @@ INSTANTIATE_TEST_SUITE_P(
         RetryCase{"IoErrorInFsync", "bad/old.dat", "Device I/O error",
                   [](RetryFixture& f) { return failingCall(f, "fsync"); }}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The report's key wait drops the keys typed during its short pause.
-ExitStatus pressKeysUntilItEnds(PtySession& session) {
-  for (int press = 0; press < 20 && session.status() == ExitStatus::running(); ++press) {
-    session.send("x");
-    session.waitForExit(250ms);
-  }
-  return session.waitForExit();
-}
 
 TEST(WriteRetry, CtrlCAtThePromptAgainBreaksOffWithStatusZeroAndWritesNothing) {
   ScratchDirectory directory;

@@ -27,7 +27,7 @@ TEST(DosDrive, CurrentDirectoryInDosNamesLeadsBackToItself) {
   EXPECT_TRUE(current.ends_with("\\MYSONG~1\\OLD\\TUNES~1.COL")) << current;
   const std::string full = normaliseName("", drive);
   const NameParts parts = partsOf(full);
-  const auto host = hostDirectoryOf(parts.directory, std::source_location::current());
+  const auto host = hostDirectoryOf(drive, parts.directory, std::source_location::current());
   ASSERT_TRUE(host);
   EXPECT_TRUE(std::filesystem::equivalent(*host, deep));
 }

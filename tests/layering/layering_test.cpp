@@ -49,14 +49,6 @@ bool isSystemCallHeader(std::string_view header) {
          std::find(std::begin(Named), std::end(Named), header) != std::end(Named);
 }
 
-// Files that still make system calls of their own while those calls move down into the host
-// rooms. Empty this list once they have moved; SystemCallExceptionsAreStillNeeded fails as soon
-// as an entry is no longer needed, so that the list only shrinks.
-const std::set<std::string, std::less<>> SystemCallExceptions = {
-    "console/fatal_report.cpp",  // the emergency write of the report
-    "files/file_channel.cpp",    // opening, reading and writing the channel's file
-};
-
 struct Include {
   std::string header;
   bool quoted = false;  // "..." rather than <...>
@@ -89,8 +81,7 @@ std::vector<Include> includesOf(std::string_view text) {
 }
 
 // What is wrong with one include of a file in `room`, or nothing.
-std::optional<std::string> faultOf(std::string_view room, std::string_view file,
-                                   const Include& include) {
+std::optional<std::string> faultOf(std::string_view room, const Include& include) {
   const std::string_view header = include.header;
   const std::size_t slash = header.find('/');
   const std::string_view first = header.substr(0, slash);
@@ -108,8 +99,7 @@ std::optional<std::string> faultOf(std::string_view room, std::string_view file,
     }
     return std::nullopt;
   }
-  if (isSystemCallHeader(header) && !SystemRooms.contains(room) &&
-      !SystemCallExceptions.contains(file)) {
+  if (isSystemCallHeader(header) && !SystemRooms.contains(room)) {
     return "includes <" + std::string(header) + ">: only the host rooms make system calls";
   }
   return std::nullopt;
@@ -142,7 +132,7 @@ std::string faultsIn(const std::vector<SourceFile>& files) {
   std::string faults;
   for (const SourceFile& file : files) {
     for (const Include& include : includesOf(file.text)) {
-      if (const auto fault = faultOf(file.room, file.name, include)) {
+      if (const auto fault = faultOf(file.room, include)) {
         faults.append(file.name).append(":").append(std::to_string(include.line));
         faults.append(" ").append(*fault).append("\n");
       }
@@ -155,54 +145,42 @@ TEST(Layering, TheCheckerRefusesWhatRunsAgainstTheArrows) {
   const struct {
     const char* what;
     const char* room;
-    const char* file;
     const char* source;
     bool refused;
   } cases[] = {
-      {"a room uses itself", "console", "console/a.cpp", "#include \"console/keys.h\"", false},
-      {"the browser uses the catalogue", "browser", "browser/a.cpp",
-       "#include \"catalogue/page_grid.h\"", false},
-      {"every room uses text", "terminal", "terminal/a.cpp", "#include \"text/failure.h\"", false},
-      {"the file services use the host", "files", "files/a.cpp", "#include \"host/host_io.h\"",
-       false},
-      {"the driver uses the terminal", "driver", "driver/a.cpp",
-       "#include \"terminal/tty_terminal.h\"", false},
-      {"main uses the driver", "", "main.cpp", "#include \"driver/program.h\"", false},
-      {"the console knows no songs", "console", "console/a.cpp",
-       "#include \"catalogue/scan_list.h\"", true},
-      {"text uses nothing of ours", "text", "text/a.cpp", "#include \"console/screen.h\"", true},
-      {"the catalogue does not reach into the host", "catalogue", "catalogue/a.cpp",
-       "#include \"host/host_path.h\"", true},
-      {"the browser does not use the file services", "browser", "browser/a.cpp",
-       "#include \"files/file_channel.h\"", true},
-      {"the terminal knows no files", "terminal", "terminal/a.cpp",
-       "#include \"files/dos_names.h\"", true},
-      {"the host knows no console", "host", "host/a.cpp", "#include \"console/keys.h\"", true},
-      {"main does not bypass the driver", "", "main.cpp", "#include \"console/console.h\"", true},
-      {"an indented include with blanks", "console", "console/a.cpp",
-       "  #  include   \"browser/browse.h\"", true},
-      {"a path that climbs out of the room", "console", "console/a.cpp",
-       "#include \"../browser/browse.h\"", true},
-      {"a quoted header without its room", "console", "console/a.cpp", "#include \"keys.h\"", true},
-      {"a room through angle brackets", "console", "console/a.cpp", "#include <browser/browse.h>",
+      {"a room uses itself", "console", "#include \"console/keys.h\"", false},
+      {"the browser uses the catalogue", "browser", "#include \"catalogue/page_grid.h\"", false},
+      {"every room uses text", "terminal", "#include \"text/failure.h\"", false},
+      {"the file services use the host", "files", "#include \"host/host_io.h\"", false},
+      {"the driver uses the terminal", "driver", "#include \"terminal/tty_terminal.h\"", false},
+      {"main uses the driver", "", "#include \"driver/program.h\"", false},
+      {"the console knows no songs", "console", "#include \"catalogue/scan_list.h\"", true},
+      {"text uses nothing of ours", "text", "#include \"console/screen.h\"", true},
+      {"the catalogue does not reach into the host", "catalogue", "#include \"host/host_path.h\"",
        true},
-      {"the standard library", "console", "console/a.cpp", "#include <string>", false},
-      {"a system call header in the console", "console", "console/a.cpp", "#include <unistd.h>",
+      {"the browser does not use the file services", "browser", "#include \"files/file_channel.h\"",
        true},
-      {"a sys/ header in the file services", "files", "files/a.cpp", "#include <sys/stat.h>", true},
-      {"a directory reading header in the catalogue", "catalogue", "catalogue/a.cpp",
-       "#include <dirent.h>", true},
-      {"termios in the browser", "browser", "browser/a.cpp", "#include <termios.h>", true},
-      {"poll in the console", "console", "console/a.cpp", "#include <poll.h>", true},
-      {"fcntl in the playlist writer", "playlist", "playlist/a.cpp", "#include <fcntl.h>", true},
-      {"system calls in the terminal", "terminal", "terminal/a.cpp", "#include <termios.h>", false},
-      {"system calls in the host", "host", "host/a.cpp", "#include <sys/stat.h>", false},
-      {"a listed exception", "files", "files/file_channel.cpp", "#include <unistd.h>", false},
+      {"the terminal knows no files", "terminal", "#include \"files/dos_names.h\"", true},
+      {"the host knows no console", "host", "#include \"console/keys.h\"", true},
+      {"main does not bypass the driver", "", "#include \"console/console.h\"", true},
+      {"an indented include with blanks", "console", "  #  include   \"browser/browse.h\"", true},
+      {"a path that climbs out of the room", "console", "#include \"../browser/browse.h\"", true},
+      {"a quoted header without its room", "console", "#include \"keys.h\"", true},
+      {"a room through angle brackets", "console", "#include <browser/browse.h>", true},
+      {"the standard library", "console", "#include <string>", false},
+      {"a system call header in the console", "console", "#include <unistd.h>", true},
+      {"a sys/ header in the file services", "files", "#include <sys/stat.h>", true},
+      {"a directory reading header in the catalogue", "catalogue", "#include <dirent.h>", true},
+      {"termios in the browser", "browser", "#include <termios.h>", true},
+      {"poll in the console", "console", "#include <poll.h>", true},
+      {"fcntl in the playlist writer", "playlist", "#include <fcntl.h>", true},
+      {"system calls in the terminal", "terminal", "#include <termios.h>", false},
+      {"system calls in the host", "host", "#include <sys/stat.h>", false},
   };
   for (const auto& c : cases) {
     const std::vector<Include> includes = includesOf(c.source);
     ASSERT_EQ(includes.size(), 1u) << c.what;
-    EXPECT_EQ(faultOf(c.room, c.file, includes.front()).has_value(), c.refused) << c.what;
+    EXPECT_EQ(faultOf(c.room, includes.front()).has_value(), c.refused) << c.what;
   }
 }
 
@@ -233,20 +211,6 @@ TEST(Layering, EveryIncludeOfSrcRunsDownTheArrows) {
   const std::vector<SourceFile> files = sourceFiles();
   ASSERT_GT(files.size(), 50u) << "src/ not found at " << MELVANE_SOURCE_DIR;
   EXPECT_EQ(faultsIn(files), "");
-}
-
-TEST(Layering, SystemCallExceptionsAreStillNeeded) {
-  std::set<std::string, std::less<>> unneeded = SystemCallExceptions;
-  for (const SourceFile& file : sourceFiles()) {
-    const std::vector<Include> includes = includesOf(file.text);
-    if (std::any_of(includes.begin(), includes.end(),
-                    [](const Include& i) { return isSystemCallHeader(i.header); })) {
-      unneeded.erase(file.name);
-    }
-  }
-  for (const std::string& name : unneeded) {
-    ADD_FAILURE() << name << " makes no system call now: take it off SystemCallExceptions";
-  }
 }
 
 }  // namespace

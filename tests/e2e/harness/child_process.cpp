@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -50,9 +51,10 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 }
 
 // Between fork and exec only async-signal-safe calls; a failure sends errno up the pipe.
-[[noreturn]] void becomeProgram(const char* program, char* const* argv, char* const* envp,
-                                const char* directory, std::array<int, 3> standardFds,
-                                int controllingTerminal, int errorPipe) {
+[[noreturn]] void becomeProgram(const StartOptions& options, const char* program, char* const* argv,
+                                char* const* envp, const char* directory,
+                                std::array<int, 3> standardFds, int controllingTerminal,
+                                int errorPipe) {
   const auto fail = [errorPipe] { sendErrnoAndExit(errorPipe); };
   if (::setsid() < 0) fail();
   if (controllingTerminal >= 0 && ::ioctl(controllingTerminal, TIOCSCTTY, 0) < 0) fail();
@@ -60,6 +62,19 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     // dup2 onto itself would keep close-on-exec set.
     const int done = standardFds[fd] == fd ? ::fcntl(fd, F_SETFD, 0) : ::dup2(standardFds[fd], fd);
     if (done < 0) fail();
+  }
+  // A program killed by a signal in a test leaves no core file in its directory.
+  const rlimit noCore{0, 0};
+  if (::setrlimit(RLIMIT_CORE, &noCore) < 0) fail();
+  if (options.fileSizeLimit) {
+    const rlimit size{*options.fileSizeLimit, *options.fileSizeLimit};
+    if (::setrlimit(RLIMIT_FSIZE, &size) < 0) fail();
+  }
+  if (options.user) {
+    if (::setgroups(0, nullptr) < 0 || ::setgid(options.user->second) < 0 ||
+        ::setuid(options.user->first) < 0) {
+      fail();
+    }
   }
   if (*directory != '\0' && ::chdir(directory) < 0) fail();
   // Dispositions and the mask are inherited through exec; the test runner may have changed them.
@@ -108,7 +123,7 @@ ChildProcess::ChildProcess(const StartOptions& options, std::array<int, 3> stand
   pid_ = ::fork();
   if (pid_ == 0) {
     ::close(errorPipe[0]);
-    becomeProgram(argv[0], argv.data(), envp.data(), directory.c_str(), standardFds,
+    becomeProgram(options, argv[0], argv.data(), envp.data(), directory.c_str(), standardFds,
                   controllingTerminal, errorPipe[1]);
   }
   const int forkError = errno;

@@ -2,6 +2,7 @@
 // Starting the program under test in a session of its own, and ending it.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <array>
@@ -32,8 +33,15 @@ struct StartOptions {
   // Files to take standard input from or send standard output to instead of the terminal.
   std::optional<std::filesystem::path> standardInput;
   std::optional<std::filesystem::path> standardOutput;
+  // Standard output a pipe whose reading end is already closed, as in `melvane | true` once
+  // true has ended (the terminal otherwise).
+  bool standardOutputClosedPipe = false;
   // What the terminal shows before the program starts, as if a shell had left it there.
   std::string screenBefore;
+  // The largest file the program may write, as `ulimit -f` sets it; none when not set.
+  std::optional<rlim_t> fileSizeLimit;
+  // The user and group to run as (the test must be the superuser); the test's own when not set.
+  std::optional<std::pair<uid_t, gid_t>> user;
   std::filesystem::path program = MELVANE_BINARY;
 };
 

@@ -68,18 +68,6 @@ bool SmallDisk::fillEntries() const {
   }
 }
 
-StartOptions withFaults(StartOptions options,
-                        const std::vector<std::pair<std::string, std::string>>& settings) {
-  options.environment.insert(options.environment.end(), settings.begin(), settings.end());
-  options.environment.emplace_back("LD_PRELOAD", MELVANE_FAULT_SHIM);
-  // The program's sanitizer runtime would insist on coming first among the libraries.
-  const char* inherited = std::getenv("ASAN_OPTIONS");
-  options.environment.emplace_back(
-      "ASAN_OPTIONS",
-      std::string(inherited != nullptr ? inherited : "") + ":verify_asan_link_order=0");
-  return options;
-}
-
 std::map<std::string, std::string> treeOf(const fs::path& directory) {
   std::map<std::string, std::string> tree;
   for (const auto& entry : fs::recursive_directory_iterator(directory)) {

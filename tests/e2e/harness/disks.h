@@ -39,10 +39,6 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
-// The program with the fault library preloaded and set up by these variables.
-StartOptions withFaults(StartOptions options,
-                        const std::vector<std::pair<std::string, std::string>>& settings);
-
 // Every entry below the directory, by its path relative to it, with its bytes ("(directory)"
 // for a directory).
 std::map<std::string, std::string> treeOf(const std::filesystem::path& directory);

@@ -28,8 +28,10 @@ std::vector<std::string> statFields(pid_t pid) {
 
 }  // namespace
 
-StartOptions asJob(StartOptions options) {
-  std::vector<std::string> arguments{options.program.string()};
+StartOptions asJob(StartOptions options, bool nohup) {
+  std::vector<std::string> arguments;
+  if (nohup) arguments.emplace_back("--nohup");
+  arguments.push_back(options.program.string());
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   options.arguments = std::move(arguments);
   options.program = MELVANE_JOB_PARENT;

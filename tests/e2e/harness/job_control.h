@@ -10,7 +10,8 @@
 namespace melvane::e2e {
 
 // The program run under shim/job_parent.cpp, in the foreground of the terminal.
-StartOptions asJob(StartOptions options);
+// With nohup, the parent runs it as nohup would: hang-ups ignored.
+StartOptions asJob(StartOptions options, bool nohup = false);
 
 // 'T' for stopped, 'S' for sleeping and so on; '?' when there is no such process.
 char stateOf(pid_t pid);

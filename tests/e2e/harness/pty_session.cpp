@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace melvane::e2e {
 namespace {
@@ -56,9 +58,15 @@ PtySession::PtySession(const StartOptions& options) : screen_(options.rows, opti
 
   const UniqueFd input =
       options.standardInput ? openFile(*options.standardInput, O_RDONLY) : UniqueFd();
-  const UniqueFd output = options.standardOutput
-                              ? openFile(*options.standardOutput, O_WRONLY | O_CREAT | O_TRUNC)
-                              : UniqueFd();
+  UniqueFd output = options.standardOutput
+                        ? openFile(*options.standardOutput, O_WRONLY | O_CREAT | O_TRUNC)
+                        : UniqueFd();
+  if (options.standardOutputClosedPipe) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) < 0) throw std::system_error(errno, std::generic_category());
+    ::close(ends[0]);
+    output = UniqueFd(ends[1]);
+  }
   child_.emplace(
       options,
       std::array<int, 3>{input ? input.get() : slave, output ? output.get() : slave, slave}, slave);
@@ -156,6 +164,30 @@ ExitStatus PtySession::waitForExit(Duration timeout) {
       child_->waitFor(remainingUntil(deadline));
     }
   }
+}
+
+ExitStatus PtySession::waitForExitUnread(Duration timeout) {
+  return child_ ? child_->waitFor(timeout) : ExitStatus::running();
+}
+
+::testing::AssertionResult PtySession::stopReadingUntilFull(const std::function<void()>& more,
+                                                            Duration timeout) {
+  // Held in a write, the program reads no keys either: what more() types stays in the
+  // terminal. Seen through a second descriptor of the program's end, closed again at once.
+  const auto unreadInput = [this] {
+    const UniqueFd slave(::open(::ptsname(master_.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    int unread = 0;
+    if (slave) ::ioctl(slave.get(), FIONREAD, &unread);
+    return unread;
+  };
+  const auto deadline = Clock::now() + timeout;
+  for (int rounds = 0; Clock::now() < deadline;) {
+    more();
+    std::this_thread::sleep_for(20ms);
+    rounds = unreadInput() > 0 ? rounds + 1 : 0;
+    if (rounds == 5) return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the program's output never filled the terminal";
 }
 
 void PtySession::resize(int rows, int cols) {

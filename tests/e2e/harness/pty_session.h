@@ -36,6 +36,14 @@ class PtySession {
   // Waits for the program to end, reading the terminal meanwhile and to its last byte;
   // running() when the time is up.
   ExitStatus waitForExit(Duration timeout = kDefaultTimeout);
+  // Waits for the program to end without reading anything it writes, as a terminal that has
+  // stopped reading would; running() when the time is up.
+  ExitStatus waitForExitUnread(Duration timeout);
+  // Keeps calling more() (which makes the program write) without reading, until the program
+  // can write nothing more: its output has filled the terminal. False when that did not come
+  // about within the timeout.
+  ::testing::AssertionResult stopReadingUntilFull(const std::function<void()>& more,
+                                                  Duration timeout = kDefaultTimeout);
   // Reads whatever arrives within the given time; false once nothing more can arrive.
   bool pump(Duration wait);
 

@@ -88,15 +88,7 @@ TEST_P(CtrlZ, StopsLikeSigtstpAndTheWholeScreenComesBackOnContinuing) {
                               kDefaultTimeout, "the terminal given back"))
       << session.terminalGivenBack().message();
 
-  const std::size_t continuedAt = session.screen().received().size();
-  ::kill(job, SIGCONT);
-  const auto redrawn = [&] {
-    return static_cast<bool>(
-        samePicture(before, shownOverOther(session.screen().received().substr(continuedAt))));
-  };
-  EXPECT_TRUE(session.waitFor(redrawn, kDefaultTimeout, "the whole screen drawn again"))
-      << samePicture(before, shownOverOther(session.screen().received().substr(continuedAt)))
-             .message();
+  EXPECT_TRUE(continuesRedrawn(session, job, before));
   EXPECT_FALSE(session.modesRestored()) << "raw mode again";
 
   if (commandHelp) {

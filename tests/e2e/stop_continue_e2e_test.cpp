@@ -17,107 +17,13 @@
 #include "harness/fault_run.h"
 #include "harness/job_control.h"
 #include "harness/keys.h"
+#include "harness/picture.h"
 #include "harness/scratch_directory.h"
 
 namespace melvane::e2e {
 
 namespace fs = std::filesystem;
 namespace {
-
-// The fields of /proc/<pid>/stat after the command's name: the state, then the parent.
-std::vector<std::string> statFields(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const auto end = text.rfind(')');
-  std::vector<std::string> fields;
-  if (end == std::string::npos) return fields;
-  std::istringstream rest(text.substr(end + 1));
-  for (std::string field; rest >> field;) fields.push_back(field);
-  return fields;
-}
-
-// 'T' for stopped, 'S' for sleeping and so on; '?' when there is no such process.
-char stateOf(pid_t pid) {
-  const std::vector<std::string> fields = statFields(pid);
-  return fields.empty() ? '?' : fields[0][0];
-}
-
-pid_t parentOf(pid_t pid) {
-  const std::vector<std::string> fields = statFields(pid);
-  return fields.size() < 2 ? 0 : static_cast<pid_t>(std::stoi(fields[1]));
-}
-
-// The one child of a process, 0 while it has none.
-pid_t childOf(pid_t parent) {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const auto pid = static_cast<pid_t>(std::stoi(name));
-    if (parentOf(pid) == parent) return pid;
-  }
-  return 0;
-}
-
-// Kills the job should a failed test leave it behind; only while it is still the child of its
-// parent, which the test has not reaped, so that the number cannot name another process.
-struct KillJobIfLeft {
-  pid_t job;
-  pid_t parent;
-  ~KillJobIfLeft() {
-    if (job > 0 && parentOf(job) == parent) ::kill(job, SIGKILL);
-  }
-};
-
-// What the terminal shows, to compare one moment with another.
-struct Picture {
-  std::vector<Cell> cells;
-  bool cursorVisible = false;
-  Position cursor;
-  CursorShape shape = CursorShape::Block;
-
-  static Picture of(const ScreenEmulator& screen) {
-    Picture picture;
-    for (int row = 1; row <= screen.rows(); ++row) {
-      for (int col = 1; col <= screen.cols(); ++col) picture.cells.push_back(screen.cell(row, col));
-    }
-    picture.cursorVisible = screen.cursorVisible();
-    picture.cursor = screen.cursor();
-    picture.shape = screen.cursorShape();
-    return picture;
-  }
-};
-
-::testing::AssertionResult samePicture(const Picture& expected, const Picture& actual) {
-  for (std::size_t i = 0; i < expected.cells.size() && i < actual.cells.size(); ++i) {
-    const Cell& a = expected.cells[i];
-    const Cell& b = actual.cells[i];
-    if (a.character != b.character || a.foreground != b.foreground ||
-        a.background != b.background || a.blink != b.blink) {
-      return ::testing::AssertionFailure()
-             << "row " << i / 80 + 1 << ", col " << i % 80 + 1 << " shows U+" << std::hex
-             << static_cast<unsigned>(b.character) << std::dec << " " << b.foreground << " on "
-             << b.background << " instead of U+" << std::hex << static_cast<unsigned>(a.character)
-             << std::dec << " " << a.foreground << " on " << a.background;
-    }
-  }
-  if (expected.cursorVisible != actual.cursorVisible) {
-    return ::testing::AssertionFailure() << "the cursor's visibility differs";
-  }
-  if (expected.cursorVisible &&
-      (expected.cursor != actual.cursor || expected.shape != actual.shape)) {
-    return ::testing::AssertionFailure() << "the cursor is at " << actual.cursor << " instead of "
-                                         << expected.cursor << " or of another shape";
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// What the bytes show on a screen that something else had filled completely.
-Picture shownOverOther(std::string_view bytes) {
-  ScreenEmulator replay(25, 80);
-  replay.preload(std::string(25 * 80, '#'));
-  replay.feed(bytes);
-  return Picture::of(replay);
-}
 
 struct StopCase {
   const char* name;
@@ -163,15 +69,7 @@ TEST_P(StopAndContinue, GivesTheTerminalBackWhileStoppedThenRedrawsAllAndTakesKe
       << session.terminalGivenBack().message();
   EXPECT_EQ(stateOf(job), 'T') << "still stopped";
 
-  const std::size_t continuedAt = session.screen().received().size();
-  ::kill(job, SIGCONT);
-  const auto redrawn = [&] {
-    return static_cast<bool>(
-        samePicture(before, shownOverOther(session.screen().received().substr(continuedAt))));
-  };
-  EXPECT_TRUE(session.waitFor(redrawn, kDefaultTimeout, "the whole screen drawn again"))
-      << samePicture(before, shownOverOther(session.screen().received().substr(continuedAt)))
-             .message();
+  EXPECT_TRUE(continuesRedrawn(session, job, before));
   EXPECT_FALSE(session.modesRestored()) << "raw mode again";
 
   session.send(typedAfter + "2" + std::string(keys::kEnter));

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/picture.h"
+#include "harness/pty_session.h"
+
 namespace melvane::e2e {
 
 namespace {
@@ -60,6 +63,19 @@ pid_t childOf(pid_t parent) {
 
 KillJobIfLeft::~KillJobIfLeft() {
   if (job > 0 && parentOf(job) == parent) ::kill(job, SIGKILL);
+}
+
+::testing::AssertionResult continuesRedrawn(PtySession& session, pid_t job, const Picture& before) {
+  const std::size_t continuedAt = session.screen().received().size();
+  ::kill(job, SIGCONT);
+  const auto redrawn = [&] {
+    return samePicture(before, shownOverOther(session.screen().received().substr(continuedAt)));
+  };
+  if (session.waitFor([&] { return static_cast<bool>(redrawn()); }, kDefaultTimeout,
+                      "the whole screen drawn again")) {
+    return ::testing::AssertionSuccess();
+  }
+  return redrawn();
 }
 
 }  // namespace melvane::e2e

@@ -3,11 +3,16 @@
 // parent is outside its session has its stop signals discarded), and watching its state.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <sys/types.h>
 
 #include "harness/child_process.h"
 
 namespace melvane::e2e {
+
+struct Picture;
+class PtySession;
 
 // The program run under shim/job_parent.cpp, in the foreground of the terminal.
 // With nohup, the parent runs it as nohup would: hang-ups ignored.
@@ -26,5 +31,9 @@ struct KillJobIfLeft {
   pid_t parent;
   ~KillJobIfLeft();
 };
+
+// Continues the stopped job and waits until the terminal shows `before` again, all of it drawn
+// anew after continuing.
+::testing::AssertionResult continuesRedrawn(PtySession& session, pid_t job, const Picture& before);
 
 }  // namespace melvane::e2e

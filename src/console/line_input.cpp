@@ -102,15 +102,16 @@ std::string editLine(Console& console) {
   LineEcho echo(console);
   for (;;) {
     echo.showCursor(line);
-    std::optional<Key> key = console.readKey();
-    for (int taken = 1; key; ++taken) {
-      const Edit edit = editFor(*key);
+    // A batch of keys already typed is edited before the line is drawn again.
+    Key key = console.readKey();
+    for (int taken = 1;; ++taken) {
+      const Edit edit = editFor(key);
       if (edit == Edit::Finish) {
         echo.finish(line);
         return line.text();
       }
       if (edit == Edit::Break) echo.writeBreak(line);
-      const EditResult result = line.apply(edit, static_cast<char>(key->code));
+      const EditResult result = line.apply(edit, static_cast<char>(key.code));
       echo.draw(line, result.from, result.to);
       if (result.refused) echo.bell(line);
       if (taken == BatchSize) {
@@ -118,7 +119,9 @@ std::string editLine(Console& console) {
         console.flush();
         break;
       }
-      key = console.takeKey();
+      const std::optional<Key> more = console.takeKey();
+      if (!more) break;
+      key = *more;
     }
   }
 }

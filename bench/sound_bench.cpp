@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "sound/song_fixtures.h"
+#include "support/song_fixtures.h"
 #include "sound/song_player.h"
 #include "sound/song_render.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "sound/song_fixtures.h"
+#include "support/song_fixtures.h"
 #include "sound/song_render.h"
 
 namespace melvane {

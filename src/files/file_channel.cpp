@@ -49,6 +49,17 @@ HostFile hostFileOf(const std::string& name, const std::source_location& where) 
 
 }  // namespace
 
+std::optional<std::string> existingHostFile(std::string_view name, const DosDrive& drive) {
+  const auto where = std::source_location::current();
+  try {
+    HostFile file = hostFileOf(normaliseName(name, drive, where), where);
+    if (file.outcome == Lookup::Found) return std::move(file.path);
+  } catch (const Failure&) {
+    // Refused or unreadable: for the one who asks, there is no such file.
+  }
+  return std::nullopt;
+}
+
 FileChannel::FileChannel(const DosDrive& drive, HostIo io) : drive_(drive), io_(std::move(io)) {}
 
 FileChannel::~FileChannel() {

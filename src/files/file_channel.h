@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@
 #include "text/separator.h"
 
 namespace melvane {
+
+// The host path of the existing entry that a DOS file name stands for, found by the rules the
+// channel finds its files by (a name in any case, an alias, a directory of the name's own);
+// nothing when there is none, or when the name is refused or cannot be looked up.
+std::optional<std::string> existingHostFile(std::string_view name, const DosDrive& drive);
 
 class FileChannel {
  public:

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include "console/program_end.h"
 
@@ -106,6 +107,8 @@ std::optional<Key> TtySession::awaitKey(std::chrono::milliseconds limit) {
     const auto now = Clock::now();
     expireEscape(now);
     if (auto key = nextKey()) return key;
+    // A child's end is news for whoever waits (the song preview updates its status row).
+    if (std::exchange(childEnded_, false)) return std::nullopt;
     if (now >= deadline) return std::nullopt;
     const bool room = keys_.size() < KeyCapacity;
     auto wake = deadline;
@@ -141,6 +144,7 @@ void TtySession::handBack(const Screen& screen, Position printPosition) {
 
 void TtySession::serviceSignals(bool drawNow) {
   const NoticedSignals noticed = signals_.take();
+  childEnded_ = childEnded_ || noticed.childEnded;
   if (noticed.ending != 0) throw ProgramEnd{ProgramEnd::Way::Signal, noticed.ending};
   if (noticed.stop) {
     stopProcess(drawNow);
@@ -163,6 +167,7 @@ void TtySession::stopProcess(bool drawNow) {
   device_.leave();
   signals_.stopProcess();
   const NoticedSignals meanwhile = signals_.take();  // the SIGCONT that woke us, at least
+  childEnded_ = childEnded_ || meanwhile.childEnded;
   takeOver(drawNow);
   if (meanwhile.ending != 0) throw ProgramEnd{ProgramEnd::Way::Signal, meanwhile.ending};
 }

@@ -4,52 +4,20 @@
 #include <signal.h>
 #include <sys/types.h>
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "fault_support.h"
+#include "support/process_table.h"
 
 namespace melvane::e2e {
 namespace {
 
-// The fields of /proc/<pid>/stat after the command's name: the state, then the parent.
-std::vector<std::string> statFields(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const auto end = text.rfind(')');
-  std::vector<std::string> fields;
-  if (end == std::string::npos) return fields;
-  std::istringstream rest(text.substr(end + 1));
-  for (std::string field; rest >> field;) fields.push_back(field);
-  return fields;
-}
-
-// 'T' for stopped, 'S' for sleeping and so on; '?' when there is no such process.
-char stateOf(pid_t pid) {
-  const std::vector<std::string> fields = statFields(pid);
-  return fields.empty() ? '?' : fields[0][0];
-}
-
-pid_t parentOf(pid_t pid) {
-  const std::vector<std::string> fields = statFields(pid);
-  return fields.size() < 2 ? 0 : static_cast<pid_t>(std::stoi(fields[1]));
-}
-
-// The one child of a process, 0 while it has none.
-pid_t childOf(pid_t parent) {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const auto pid = static_cast<pid_t>(std::stoi(name));
-    if (parentOf(pid) == parent) return pid;
-  }
-  return 0;
-}
+using testing::childOf;
+using testing::parentOf;
+using testing::stateOf;
 
 // Kills the job should a failed test leave it behind; only while it is still the child of its
 // parent, which the test has not reaped, so that the number cannot name another process.

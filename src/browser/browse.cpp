@@ -45,9 +45,14 @@ void drawPageOf(Browser& browser) {
   if (!browser.status.empty()) writeStatusRow(browser.console, browser.status);
 }
 
+// A song that ends while the help shows is reaped at once; row 24 tells of it afterwards.
 void showHelpOver(Browser& browser) {
-  showHelp(browser.console, browser.grid, browser.cursor.page);
+  std::optional<PreviewStatus> meanwhile;
+  showHelp(browser.console, browser.grid, browser.cursor.page, [&] {
+    if (auto news = browser.preview.news()) meanwhile = std::move(news);
+  });
   if (!browser.status.empty()) writeStatusRow(browser.console, browser.status);
+  if (meanwhile) showStatus(browser, *meanwhile);
 }
 
 void togglePreview(Browser& browser) {

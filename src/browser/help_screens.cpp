@@ -63,16 +63,18 @@ void printSharedHead(Console& console) {
 
 }  // namespace
 
-void waitKey(Console& console) {
+void waitKey(Console& console, const std::function<void()>& meanwhile) {
   while (!console.pollKey()) {
+    if (meanwhile) meanwhile();
   }
 }
 
-void showHelp(Console& console, const PageGrid& grid, int page) {
+void showHelp(Console& console, const PageGrid& grid, int page,
+              const std::function<void()>& meanwhile) {
   console.clearScreen();
   printSharedHead(console);
   printLines(console, BrowserHelpTail);
-  waitKey(console);
+  waitKey(console, meanwhile);
   console.clearScreen();
   drawPage(console, grid, page);
 }

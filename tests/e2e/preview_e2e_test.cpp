@@ -408,6 +408,29 @@ TEST_F(Preview, APageTurnAndTheHelpScreenKeepTheStatus) {
   EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
 }
 
+// The help screen waits for a key, whatever ends meanwhile; the song's end shows afterwards.
+TEST_F(Preview, TheHelpScreenWaitsThroughTheSongsEnd) {
+  writeSongs(3, {"SONG0001"}, testing::rolSong(4));
+  writeBank();
+  PtySession session(paced());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send("p");
+  ASSERT_TRUE(session.waitForRowText(StatusRow, playing("SONG0001")));
+  const pid_t player = childOf(session.pid());
+  session.send("?");
+  ASSERT_TRUE(session.waitForText("To move, use the cusors keys."));
+  ASSERT_TRUE(session.waitFor([&] { return processGone(player); }, kDefaultTimeout,
+                              "the song's end, and the player reaped at once"));
+  readFor(session, 200ms);
+  EXPECT_TRUE(session.screen().contains("To move, use the cusors keys.")) << "still waiting";
+  session.send("x");
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  EXPECT_TRUE(statusBlank(session));
+  EXPECT_EQ(session.screen().bells(), 0);
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
 // Stopped as a job, the program takes its player with it; continued, the song goes on.
 TEST_F(Preview, TheSongStopsWithTheProgramAndGoesOnWithIt) {
   writeSongs(3, {"SONG0001"}, longSong());

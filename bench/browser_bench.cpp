@@ -1,17 +1,27 @@
 // SPDX-License-Identifier: MIT
 // The browser's cost at the terminal: the bytes one key sends through the renderer, and the
-// time to work through keys typed ahead.
+// time to work through keys typed ahead; both also while a song of the preview plays.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "browser/browse.h"
+#include "driver/sound_preview.h"
+#include "support/sound_capture.h"
 #include "terminal/renderer.h"
 
 namespace melvane {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr Key RightKey = extendedKey(scancode::Right);
 constexpr Key LeftKey = extendedKey(scancode::Left);
@@ -76,12 +86,66 @@ PageGrid gridOf(int count) {
   return grid;
 }
 
+// Where the songs of the grid are while a song plays: the first song and its bank in a
+// directory of their own, which becomes the working directory, and ALSA's "default" device a
+// FIFO that is never read, so that the player, once it has filled it, waits there in mid-song
+// for as long as the benchmark runs. Removed at the end.
+class PlayingStage {
+ public:
+  PlayingStage() {
+    std::string pattern = (fs::temp_directory_path() / "mvbrowse.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    write("S0001.ROL", testing::rolSong(80));
+    write("STANDARD.BNK", testing::instrumentBank());
+    fifo_.emplace((root_ / "sound.fifo").string());
+    ::setenv(
+        "ALSA_CONFIG_PATH",
+        write("asound.conf", testing::alsaConfig(testing::captureDevice(fifo_->path()))).c_str(),
+        1);
+    previous_ = fs::current_path();
+    fs::current_path(root_);
+  }
+  ~PlayingStage() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+    fifo_.reset();
+    fs::remove_all(root_, ignored);
+  }
+  PlayingStage(const PlayingStage&) = delete;
+  PlayingStage& operator=(const PlayingStage&) = delete;
+
+ private:
+  std::string write(const std::string& name, const std::string& bytes) const {
+    const fs::path path = root_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  fs::path root_;
+  fs::path previous_;
+  std::optional<testing::Fifo> fifo_;
+};
+
+// Hands everything on to the preview but stop(), which the browser calls as each round of keys
+// ends: the song plays through them all.
+class KeepPlaying final : public SongPreview {
+ public:
+  explicit KeepPlaying(SongPreview& preview) : preview_(preview) {}
+  PreviewStatus toggle(std::string_view name) override { return preview_.toggle(name); }
+  std::optional<PreviewStatus> news() override { return preview_.news(); }
+  void stop() noexcept override {}
+
+ private:
+  SongPreview& preview_;
+};
+
 // Runs the browser, keys given one by one, and returns the bytes of the last key's frame.
-std::size_t lastFrameBytes(PageGrid grid, std::vector<Key> keys) {
+std::size_t lastFrameBytes(PageGrid grid, std::vector<Key> keys, SongPreview& preview) {
   CountingTerminal terminal({}, std::move(keys));
   Console console(terminal);
   try {
-    browse(console, grid);
+    browse(console, grid, preview);
   } catch (const ScriptDone&) {
   }
   return terminal.frames.back();
@@ -90,8 +154,9 @@ std::size_t lastFrameBytes(PageGrid grid, std::vector<Key> keys) {
 void reportBytes(benchmark::State& state, int songs, std::vector<Key> keys, std::size_t limit) {
   const PageGrid grid = gridOf(songs);
   std::size_t bytes = 0;
+  NoPreview none;
   for (auto _ : state) {
-    bytes = lastFrameBytes(grid, keys);
+    bytes = lastFrameBytes(grid, keys, none);
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
@@ -102,6 +167,48 @@ void reportBytes(benchmark::State& state, int songs, std::vector<Key> keys, std:
     state.SkipWithError(message.c_str());
   }
 }
+
+// The same keys after "p" on the first song: row 24 says it plays, and each frame is the
+// key's alone, as without the song.
+void reportBytesWhilePlaying(benchmark::State& state, int songs, std::vector<Key> keys,
+                             std::size_t limit) {
+  if (!soundBuiltIn()) {
+    state.SkipWithError("built without sound");
+    return;
+  }
+  const PlayingStage stage;
+  const DosDrive drive;
+  SoundPreview preview(drive, "");
+  const PageGrid grid = gridOf(songs);
+  keys.insert(keys.begin(), characterKey('p'));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = lastFrameBytes(grid, keys, preview);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["limit"] = static_cast<double>(limit);
+  if (bytes > limit) {
+    const std::string message = std::to_string(bytes) + " bytes, more than the limit";
+    state.SkipWithError(message.c_str());
+  }
+}
+
+void BM_BytesForOneCursorMoveWhilePlaying(benchmark::State& state) {
+  reportBytesWhilePlaying(state, 230, {DownKey, RightKey}, 48);
+}
+BENCHMARK(BM_BytesForOneCursorMoveWhilePlaying)->Iterations(20);
+
+void BM_BytesForOneSpaceWhilePlaying(benchmark::State& state) {
+  reportBytesWhilePlaying(state, 230, {DownKey, SpaceKey}, 64);
+}
+BENCHMARK(BM_BytesForOneSpaceWhilePlaying)->Iterations(20);
+
+void BM_BytesForAPageTurnWhilePlaying(benchmark::State& state) {
+  // The page turn draws row 24 again with the page.
+  reportBytesWhilePlaying(state, 230, std::vector<Key>(GridRows, DownKey), 2048);
+}
+BENCHMARK(BM_BytesForAPageTurnWhilePlaying)->Iterations(20);
 
 void BM_BytesForOneCursorMove(benchmark::State& state) {
   reportBytes(state, 230, {DownKey, RightKey}, 48);
@@ -121,7 +228,7 @@ BENCHMARK(BM_BytesForAPageTurn);
 
 // 2,000 cursor keys typed ahead over 1,000 songs: nine rounds of 100 Down and 90 Up, then 290
 // Right, which climb 90 and then 58 rows without reaching the end of the songs.
-void BM_TypedAheadCursorKeys(benchmark::State& state) {
+void typedAheadCursorKeys(benchmark::State& state, SongPreview& preview) {
   std::vector<Key> keys;
   for (int round = 0; round < 9; ++round) {
     keys.insert(keys.end(), 100, DownKey);
@@ -139,7 +246,7 @@ void BM_TypedAheadCursorKeys(benchmark::State& state) {
     Console console(terminal);
     state.ResumeTiming();
     try {
-      browse(console, copy);
+      browse(console, copy, preview);
     } catch (const ScriptDone&) {
     }
     state.PauseTiming();
@@ -157,7 +264,32 @@ void BM_TypedAheadCursorKeys(benchmark::State& state) {
   state.counters["keys"] = static_cast<double>(keys.size());
   state.counters["target_ms"] = 50;
 }
+
+void BM_TypedAheadCursorKeys(benchmark::State& state) {
+  NoPreview none;
+  typedAheadCursorKeys(state, none);
+}
 BENCHMARK(BM_TypedAheadCursorKeys)->Unit(benchmark::kMillisecond);
+
+// The same while the first song plays (started before the keys, so that its start is not
+// counted): the browser looks for the player's end on every pass.
+void BM_TypedAheadCursorKeysWhilePlaying(benchmark::State& state) {
+  if (!soundBuiltIn()) {
+    state.SkipWithError("built without sound");
+    return;
+  }
+  const PlayingStage stage;
+  const DosDrive drive;
+  SoundPreview preview(drive, "");
+  if (preview.toggle("S0001").line.rfind("Playing", 0) != 0) {
+    state.SkipWithError("the song did not start");
+    return;
+  }
+  KeepPlaying playing(preview);
+  typedAheadCursorKeys(state, playing);
+  if (preview.player() == 0) state.SkipWithError("the song stopped during the keys");
+}
+BENCHMARK(BM_TypedAheadCursorKeysWhilePlaying)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace melvane

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The song preview: the time from SongPlayer::start() to the first sound written to the device
 // (ALSA's "default" made a file plugin writing into a FIFO; the time the first byte can be
-// read), the player's processor time while the FIFO is drained at the pace of real playing
-// (counter "cpu_percent", of one core), and for comparison what each of AdPlug's OPL emulators
-// costs to render a minute of song in this process (counter "cpu_percent" too).
+// read), and from "p" typed at the program's terminal to the same; the player's processor time
+// while the FIFO is drained at the pace of real playing (counter "cpu_percent", of one core),
+// alone and in the program (with the program's own time meanwhile); and for comparison what
+// each of AdPlug's OPL emulators costs to render a minute of song in this process (counter
+// "cpu_percent" too).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,9 +25,10 @@
 #include <thread>
 #include <vector>
 
-#include "sound/song_fixtures.h"
+#include "pty_program.h"
 #include "sound/song_player.h"
 #include "sound/song_render.h"
+#include "support/song_fixtures.h"
 
 namespace melvane {
 namespace {
@@ -59,6 +64,7 @@ class Stage {
   Stage(const Stage&) = delete;
   Stage& operator=(const Stage&) = delete;
 
+  std::string directory() const { return root_.string(); }
   const std::string& song() const noexcept { return song_; }
   const std::string& bank() const noexcept { return bank_; }
 
@@ -88,6 +94,26 @@ double secondsOf(clockid_t clock) {
   timespec now{};
   if (::clock_gettime(clock, &now) != 0) return 0;
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Reads the FIFO for that many seconds as a sound card takes sound; gives the bytes taken.
+double drainAtPace(int fifo, double seconds) {
+  const auto begun = Clock::now();
+  double taken = 0;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const double elapsed = std::chrono::duration<double>(Clock::now() - begun).count();
+    if (elapsed >= seconds) break;
+    auto due = static_cast<std::size_t>(elapsed * BytesPerSecond - taken);
+    while (due > 0) {
+      const ssize_t n = ::read(fifo, buffer.data(), std::min(due, buffer.size()));
+      if (n <= 0) break;
+      taken += static_cast<double>(n);
+      due -= static_cast<std::size_t>(n);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return taken;
 }
 
 void StartToFirstSound(benchmark::State& state) {
@@ -137,20 +163,7 @@ void PlayerCpuWhilePlaying(benchmark::State& state) {
     }
     const double cpuBefore = secondsOf(playerClock);
     const auto begun = Clock::now();
-    double taken = 0;
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-      const double elapsed = std::chrono::duration<double>(Clock::now() - begun).count();
-      if (elapsed >= Seconds) break;
-      auto due = static_cast<std::size_t>(elapsed * BytesPerSecond - taken);
-      while (due > 0) {
-        const ssize_t n = ::read(fifo, buffer.data(), std::min(due, buffer.size()));
-        if (n <= 0) break;
-        taken += static_cast<double>(n);
-        due -= static_cast<std::size_t>(n);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    benchmark::DoNotOptimize(drainAtPace(fifo, Seconds));
     const double cpu = secondsOf(playerClock) - cpuBefore;
     const double wall = std::chrono::duration<double>(Clock::now() - begun).count();
     player.stop();
@@ -160,6 +173,153 @@ void PlayerCpuWhilePlaying(benchmark::State& state) {
   state.counters["cpu_percent"] = percent;
 }
 BENCHMARK(PlayerCpuWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The program itself on an 80 x 25 pseudo-terminal in the stage's directory, whose grid shows
+// LONG; ended with Esc.
+class ProgramOnPty {
+ public:
+  explicit ProgramOnPty(const std::string& directory) {
+    winsize size{25, 80, 0, 0};
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (::chdir(directory.c_str()) != 0) _exit(127);
+      ::setenv("LANG", "C.UTF-8", 1);
+      ::setenv("TERM", "xterm-256color", 1);
+      ::execl(MELVANE_BINARY, MELVANE_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string seen;
+    ready_ = pid_ > 0 && bench::readUntil(master_, seen, "LONG",
+                                          bench::Clock::now() + std::chrono::seconds(10));
+  }
+  ~ProgramOnPty() {
+    if (pid_ <= 0) return;
+    press("\x1b");
+    drain();
+    ::waitpid(pid_, nullptr, 0);
+    ::close(master_);
+  }
+  ProgramOnPty(const ProgramOnPty&) = delete;
+  ProgramOnPty& operator=(const ProgramOnPty&) = delete;
+
+  bool ready() const noexcept { return ready_; }
+  pid_t pid() const noexcept { return pid_; }
+  void press(std::string_view keys) const { bench::writeAll(master_, keys); }
+  // Reads what the program has drawn, so that it never waits on a full terminal.
+  void drain() const {
+    char buffer[8192];
+    pollfd ready{master_, POLLIN, 0};
+    while (::poll(&ready, 1, 0) == 1 && ::read(master_, buffer, sizeof buffer) > 0) {
+    }
+  }
+  // The program's one child, the player, or 0.
+  pid_t player() const {
+    const std::string path =
+        "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+    std::ifstream in(path);
+    pid_t child = 0;
+    in >> child;
+    return child;
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+// Reads the FIFO until its writer has let it go, for two seconds at most.
+void drainToEnd(int fifo) {
+  char buffer[65536];
+  for (;;) {
+    pollfd watch{fifo, POLLIN, 0};
+    if (::poll(&watch, 1, 2000) != 1) return;
+    const ssize_t n = ::read(fifo, buffer, sizeof buffer);
+    if (n == 0 || (n < 0 && errno != EAGAIN)) return;
+  }
+}
+
+// "p" typed at the program's terminal to the first byte of sound readable from the FIFO: the
+// key's way through the terminal and the browser, the lookup of the song and its bank, the
+// fork, ALSA's configuration, the song's load and its first tick. "p" again stops it.
+void KeyToFirstSound(benchmark::State& state) {
+  if (!soundBuiltIn()) {
+    state.SkipWithError("built without sound");
+    return;
+  }
+  const Stage stage;
+  const ProgramOnPty program(stage.directory());
+  if (!program.ready()) {
+    state.SkipWithError("the program did not show its page");
+    return;
+  }
+  for (auto _ : state) {
+    const int fifo = stage.openFifo();
+    const auto begun = Clock::now();
+    program.press("p");
+    const bool heard = awaitSound(fifo);
+    const auto first = Clock::now();
+    program.press("p");
+    drainToEnd(fifo);
+    ::close(fifo);
+    program.drain();
+    if (!heard) {
+      state.SkipWithError("no sound came");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(first - begun).count());
+  }
+}
+BENCHMARK(KeyToFirstSound)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// A song played by the program for ten seconds, the FIFO drained at the pace of real playing:
+// the player's processor time as a share of one core ("player_cpu_percent"), and the
+// program's own while it waits for keys ("program_cpu_ms": it sleeps until the song ends).
+void ProgramWhilePlaying(benchmark::State& state) {
+  if (!soundBuiltIn()) {
+    state.SkipWithError("built without sound");
+    return;
+  }
+  constexpr double Seconds = 10;
+  const Stage stage;
+  const ProgramOnPty program(stage.directory());
+  if (!program.ready()) {
+    state.SkipWithError("the program did not show its page");
+    return;
+  }
+  double playerPercent = 0;
+  double programMs = 0;
+  for (auto _ : state) {
+    const int fifo = stage.openFifo();
+    program.press("p");
+    clockid_t playerClock{};
+    clockid_t programClock{};
+    if (!awaitSound(fifo) || ::clock_getcpuclockid(program.player(), &playerClock) != 0 ||
+        ::clock_getcpuclockid(program.pid(), &programClock) != 0) {
+      ::close(fifo);
+      state.SkipWithError("no sound came");
+      return;
+    }
+    program.drain();
+    const double playerBefore = secondsOf(playerClock);
+    const double programBefore = secondsOf(programClock);
+    const auto begun = Clock::now();
+    const double taken = drainAtPace(fifo, Seconds);
+    benchmark::DoNotOptimize(taken);
+    const double playerCpu = secondsOf(playerClock) - playerBefore;
+    const double programCpu = secondsOf(programClock) - programBefore;
+    const double wall = std::chrono::duration<double>(Clock::now() - begun).count();
+    program.press("p");
+    drainToEnd(fifo);
+    ::close(fifo);
+    program.drain();
+    playerPercent = 100 * playerCpu / wall;
+    programMs = 1000 * programCpu;
+  }
+  state.counters["player_cpu_percent"] = playerPercent;
+  state.counters["program_cpu_ms"] = programMs;
+}
+BENCHMARK(ProgramWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A minute of the song rendered by each emulator as fast as it goes: its processor time as a
 // share of the minute.

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "sound/song_fixtures.h"
 #include "sound/song_render.h"
+#include "support/song_fixtures.h"
 
 namespace melvane {
 namespace {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "browser/help_screens.h"
 #include "browser/page_view.h"
@@ -20,10 +22,43 @@ struct CellPosition {
 struct Browser {
   Console& console;
   PageGrid& grid;
+  SongPreview& preview;
   Cursor cursor;
+  std::string status;    // what row 24 shows of the preview; empty while the row is blank
+  bool bellDue = false;  // a refusal to ring for once the key's repaint is done
 
   GridCell& cell() { return grid.at(cursor.page, cursor.column, cursor.row); }
 };
+
+// Row 24 is written only when what it shows changes, so that without "p" it never is.
+void showStatus(Browser& browser, const PreviewStatus& status) {
+  if (status.line != browser.status) {
+    browser.status = status.line;
+    writeStatusRow(browser.console, browser.status);
+  }
+  browser.bellDue = browser.bellDue || status.bell;
+}
+
+// A page drawn again has cleared row 24: it shows the status again.
+void drawPageOf(Browser& browser) {
+  drawPage(browser.console, browser.grid, browser.cursor.page);
+  if (!browser.status.empty()) writeStatusRow(browser.console, browser.status);
+}
+
+// A song that ends while the help shows is reaped at once; row 24 tells of it afterwards.
+void showHelpOver(Browser& browser) {
+  std::optional<PreviewStatus> meanwhile;
+  showHelp(browser.console, browser.grid, browser.cursor.page, [&] {
+    if (auto news = browser.preview.news()) meanwhile = std::move(news);
+  });
+  if (!browser.status.empty()) writeStatusRow(browser.console, browser.status);
+  if (meanwhile) showStatus(browser, *meanwhile);
+}
+
+void togglePreview(Browser& browser) {
+  if (browser.cell().name.empty()) return;
+  showStatus(browser, browser.preview.toggle(browser.cell().name));
+}
 
 // The code the browser compares a key by. It goes by the last character of the key's text
 // alone, as it always has: an extended key counts by its scan code, so Right (scan code 77) is
@@ -51,7 +86,8 @@ struct KeyAction {
 // What each key does before the page rules apply; any other key only repaints the cursor.
 // Help shows in the colours the cursor's cell was just repainted in.
 constexpr KeyAction KeyActions[] = {
-    {'?', [](Browser& b) { showHelp(b.console, b.grid, b.cursor.page); }},
+    {'?', showHelpOver},
+    {'p', togglePreview},
     {keycode::Space, tagAndStepRight},
     {scancode::Right, [](Browser& b) { ++b.cursor.column; }},
     {scancode::Left, [](Browser& b) { --b.cursor.column; }},
@@ -93,7 +129,7 @@ bool turnPage(Browser& browser, CellPosition previous) {
     if (cursor.page > 1) {
       cursor.row = GridRows;
       --cursor.page;
-      drawPage(browser.console, browser.grid, cursor.page);
+      drawPageOf(browser);
     } else {
       cursor.row = 1;
     }
@@ -101,7 +137,7 @@ bool turnPage(Browser& browser, CellPosition previous) {
   if (cursor.row > GridRows) {
     if (cursor.page < PageCount) {
       ++cursor.page;
-      drawPage(browser.console, browser.grid, cursor.page);
+      drawPageOf(browser);
       cursor.row = 1;
       return true;
     }
@@ -123,7 +159,7 @@ void refuse(Browser& browser, CellPosition previous, bool turnedDown) {
       to = *last;
     } else {
       --cursor.page;
-      drawPage(browser.console, browser.grid, cursor.page);
+      drawPageOf(browser);
     }
   }
   cursor.column = to.column;
@@ -156,24 +192,39 @@ void handleKey(Browser& browser, Key key) {
 }  // namespace
 
 void browse(Console& console, PageGrid& grid) {
+  NoPreview none;
+  browse(console, grid, none);
+}
+
+void browse(Console& console, PageGrid& grid, SongPreview& preview) {
+  // However the browser is left (a failure, a signal, a hang-up), the song does not play on.
+  struct StopOnLeaving {
+    SongPreview& preview;
+    ~StopOnLeaving() { preview.stop(); }
+  } const stopOnLeaving{preview};
   console.clearScreen();
-  Browser browser{console, grid, Cursor{}};
+  Browser browser{console, grid, preview, Cursor{}, {}};
   drawPage(console, grid, browser.cursor.page);
   // A key that matches none, so that the first pass only paints the cursor.
   std::optional<Key> key = characterKey('1');
   for (;;) {
     // Enter and Esc count only as themselves, before the last-character rule of browserCode.
     if (key && key->code == keycode::Enter) {
+      preview.stop();
       setColours(console, UntaggedColours);
       console.clearScreen();
       return;
     }
     if (key && key->code == keycode::Esc) {
+      preview.stop();
       setColours(console, UntaggedColours);
       console.clearScreen();
       console.endProgram();
     }
     if (key) handleKey(browser, *key);
+    // Looked at on every pass: the wait for a key returns early when the player ends.
+    if (const auto news = preview.news()) showStatus(browser, *news);
+    if (std::exchange(browser.bellDue, false)) console.beep();
     key = console.pollKey();
     if (key && key->code == keycode::CtrlZ) {
       console.suspend();  // raw mode keeps Ctrl+Z from the terminal's own suspend

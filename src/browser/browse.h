@@ -2,6 +2,7 @@
 // The browser: the cursor over the grid, its keys, tagging and paging.
 #pragma once
 
+#include "browser/song_preview.h"
 #include "catalogue/page_grid.h"
 #include "console/console.h"
 
@@ -15,6 +16,10 @@ struct Cursor {
 };
 
 // Returns after Enter with the screen cleared in 7 on 0; Esc ends the program without writing.
+// "p" plays the song under the cursor through the preview, which row 24 then speaks for; the
+// song is stopped before the browser is left.
+void browse(Console& console, PageGrid& grid, SongPreview& preview);
+// Without a preview: "p" does nothing.
 void browse(Console& console, PageGrid& grid);
 
 }  // namespace melvane

@@ -68,7 +68,7 @@ void printSharedHead(Console& console) {
 
 }  // namespace
 
-void waitKey(Console& console) {
+void waitKey(Console& console, const std::function<void()>& meanwhile) {
   for (;;) {
     const std::optional<Key> key = console.pollKey();
     // Ctrl+Z suspends, as the terminal's own suspend key would outside raw mode; the wait goes on.
@@ -76,15 +76,18 @@ void waitKey(Console& console) {
       console.suspend();
     } else if (key) {
       return;
+    } else if (meanwhile) {
+      meanwhile();
     }
   }
 }
 
-void showHelp(Console& console, const PageGrid& grid, int page) {
+void showHelp(Console& console, const PageGrid& grid, int page,
+              const std::function<void()>& meanwhile) {
   console.clearScreen();
   printSharedHead(console);
   printLines(console, BrowserHelpTail);
-  waitKey(console);
+  waitKey(console, meanwhile);
   console.clearScreen();
   drawPage(console, grid, page);
 }

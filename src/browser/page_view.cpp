@@ -14,6 +14,19 @@ void paintCell(Console& console, const GridCell& cell, int row, int screenColumn
   console.printText(cell.name, Separator::EndLine);
 }
 
+void writeStatusRow(Console& console, std::string_view text) {
+  const Position at = console.printPosition();
+  constexpr std::uint8_t attribute =
+      attributeOf(UntaggedColours.foreground, UntaggedColours.background);
+  // Cell by cell at the row's start: no line end, no wrap, and the colour in force untouched
+  // (the help screen shows in it).
+  console.setPrintPosition({StatusRow, 1});
+  for (std::size_t column = 0; column < StatusColumns; ++column) {
+    console.writeCharacter(column < text.size() ? text[column] : ' ', attribute);
+  }
+  console.setPrintPosition(at);
+}
+
 void drawPage(Console& console, const PageGrid& grid, int page) {
   setColours(console, UntaggedColours);
   console.clearScreen();

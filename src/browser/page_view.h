@@ -37,6 +37,16 @@ void setColours(Console& console, ColourPair colours,
 void paintCell(Console& console, const GridCell& cell, int row, int screenColumn,
                ColourPair colours, std::source_location where = std::source_location::current());
 
+// Row 24, below the grid, where the song preview says how it stands. The last column stays free,
+// so that the text never reaches the edge.
+inline constexpr int StatusRow = 24;
+inline constexpr int StatusColumns = ScreenColumns - 1;
+
+// Writes the text on row 24 in UntaggedColours, blanks after it up to StatusColumns (a longer
+// text is cut), and leaves the print position and the colour in force as they were: nothing
+// else on the screen moves or changes colour, and the screen never scrolls.
+void writeStatusRow(Console& console, std::string_view text);
+
 // Leaves UntaggedColours in force.
 void drawPage(Console& console, const PageGrid& grid, int page);
 void printVertical(Console& console, std::string_view text, int startRow);

@@ -27,7 +27,8 @@ class Console {
   void locate(int row, int column, std::source_location where = std::source_location::current());
   void printText(std::string_view text, Separator separator);
   void printNumber(Number value);
-  // The oldest key typed, or none. Sleeps briefly on the terminal when none is queued.
+  // The oldest key typed, or none. Sleeps briefly on the terminal when none is queued, and
+  // returns none at once when a child process of the program has ended.
   std::optional<Key> pollKey();
   void beep();
   [[noreturn]] void endProgram();
@@ -38,7 +39,7 @@ class Console {
   void writeCharacter(char c) noexcept;  // at the print position, wrapping first at column 81
   void writeCharacter(char c, std::uint8_t attribute) noexcept;
   void newLine() noexcept;
-  Key readKey();  // waits for a key, the visible cursor shown as last set
+  Key readKey();  // waits for a key (through a child's end), the visible cursor shown as last set
   // The oldest key typed, if one is already there; never waits and shows nothing.
   std::optional<Key> takeKey() { return terminal_.takeKey(); }
   // Throws away every key typed so far.

@@ -35,8 +35,9 @@ class Terminal {
   virtual void bell() = 0;
   // The oldest key typed, if one is already there; never waits.
   virtual std::optional<Key> takeKey() = 0;
-  // Sleeps until a key arrives or the limit passes (WaitForever: until a key arrives). May end
-  // the program (a signal, a hang-up).
+  // Sleeps until a key arrives or the limit passes (WaitForever: until a key arrives), or returns
+  // none early once a child process of the program has ended. May end the program (a signal, a
+  // hang-up).
   virtual std::optional<Key> awaitKey(std::chrono::milliseconds limit) = 0;
   // Throws away every key typed so far.
   virtual void discardKeys() = 0;

@@ -7,6 +7,7 @@
 #include "browser/browse.h"
 #include "catalogue/catalogue_scan.h"
 #include "driver/command_line.h"
+#include "driver/sound_preview.h"
 #include "playlist/playlist_writer.h"
 
 namespace melvane {
@@ -23,7 +24,7 @@ struct ProgramData {
 }  // namespace
 
 void mainSequence(Console& console, FileChannel& channel, DirectorySearch& search,
-                  std::string_view tail) {
+                  const DosDrive& drive, std::string_view tail) {
   // The tables are large; they live on the heap, owned here for the whole run.
   const auto data = std::make_unique<ProgramData>();
   console.clearScreen();
@@ -36,7 +37,11 @@ void mainSequence(Console& console, FileChannel& channel, DirectorySearch& searc
   }
   scanSongs(search, paths.searchSpec, songCount, data->scanList);
   placeSongs(console, data->scanList, songCount, data->loaded, data->grid);
-  browse(console, data->grid);
+  {
+    // The song preview lives as long as the browser; however it is left, the song is stopped.
+    SoundPreview preview(drive, paths.searchPath);
+    browse(console, data->grid, preview);
+  }
   writePlaylist(console, channel, data->grid, data->loaded);
 }
 

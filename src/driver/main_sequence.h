@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "files/directory_search.h"
+#include "files/dos_drive.h"
 #include "files/file_channel.h"
 
 namespace melvane {
@@ -14,6 +15,6 @@ inline constexpr std::string_view NoSongsMessage = "ERROR!!!! NO ROL FILES FOUND
 
 // Ends the program by throwing ProgramEnd (or a Failure); it never returns.
 [[noreturn]] void mainSequence(Console& console, FileChannel& channel, DirectorySearch& search,
-                               std::string_view tail);
+                               const DosDrive& drive, std::string_view tail);
 
 }  // namespace melvane

@@ -66,7 +66,7 @@ Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
   DirectorySearch search(drive);
   try {
     try {
-      mainSequence(console, channel, search, commandTail(arguments));
+      mainSequence(console, channel, search, drive, commandTail(arguments));
     } catch (const ProgramEnd& end) {
       return finish(console, channel, streams, end);
     }

@@ -45,6 +45,17 @@ HostFile hostFileOf(const DosDrive& drive, const std::string& name,
 
 }  // namespace
 
+std::optional<std::string> existingHostFile(std::string_view name, const DosDrive& drive) {
+  const auto where = std::source_location::current();
+  try {
+    HostFile file = hostFileOf(drive, normaliseName(name, drive, where), where);
+    if (file.outcome == Lookup::Found) return std::move(file.path);
+  } catch (const Failure&) {
+    // Refused or unreadable: for the one who asks, there is no such file.
+  }
+  return std::nullopt;
+}
+
 FileChannel::FileChannel(const DosDrive& drive, HostIo io, std::function<void()> whileReading)
     : drive_(drive), io_(std::move(io)), whileReading_(std::move(whileReading)) {}
 

@@ -22,6 +22,11 @@
 
 namespace melvane {
 
+// The host path of the existing entry that a DOS file name stands for, found by the rules the
+// channel finds its files by (a name in any case, an alias, a directory of the name's own);
+// nothing when there is none, or when the name is refused or cannot be looked up.
+std::optional<std::string> existingHostFile(std::string_view name, const DosDrive& drive);
+
 class FileChannel {
  public:
   static constexpr std::size_t BufferSize = 512;

@@ -103,7 +103,9 @@ PlayerExit play(const std::string& songPath, const std::string& bankPath) {
 void runPlayer(const std::string& song, const std::string& bank, pid_t parent) {
   takeDefaultSignals();
   // Should the program die, the song ends with it. It may have died before this was asked for.
-  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // SIGKILL, as the program stops its player with itself: a stopped player keeps any other
+  // signal pending.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(static_cast<int>(PlayerExit::NotPlayable));
   sigset_t none;
   sigemptyset(&none);

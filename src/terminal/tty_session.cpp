@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include "console/program_end.h"
 #include "terminal/output.h"
@@ -103,6 +104,8 @@ std::optional<Key> TtySession::awaitKey(std::chrono::milliseconds limit) {
     const auto now = Clock::now();
     expireEscape(now);
     if (auto key = nextKey()) return key;
+    // A child's end is news for whoever waits (the song preview updates its status row).
+    if (std::exchange(childEnded_, false)) return std::nullopt;
     if (deadline && now >= *deadline) return std::nullopt;
     const bool room = keys_.size() < KeyCapacity;
     std::optional<Clock::time_point> wake = deadline;
@@ -162,6 +165,7 @@ Sent TtySession::put(std::string_view bytes, Clock::time_point deadline, bool cu
 
 void TtySession::serviceSignals(bool drawNow) {
   const NoticedSignals noticed = signals_.take();
+  childEnded_ = childEnded_ || noticed.childEnded;
   if (noticed.ending != 0) throw ProgramEnd{ProgramEnd::Way::Signal, noticed.ending};
   if (noticed.stop) {
     stopProcess(drawNow);
@@ -184,13 +188,16 @@ void TtySession::stopProcess(bool drawNow) {
   if (put(frame_, deadline) != Sent::All) put(renderer_.restoreSequence(), deadline);
   renderer_.invalidate();
   leaveRaw();
-  if (const NoticedSignals first = signals_.take(); first.ending != 0) {
+  const NoticedSignals first = signals_.take();
+  childEnded_ = childEnded_ || first.childEnded;
+  if (first.ending != 0) {
     // Told to end before the stop came about: the end wins.
     takeOver(false);
     throw ProgramEnd{ProgramEnd::Way::Signal, first.ending};
   }
   signals_.stopProcess();
   const NoticedSignals meanwhile = signals_.take();  // the SIGCONT that woke us, at least
+  childEnded_ = childEnded_ || meanwhile.childEnded;
   takeOver(drawNow);
   if (meanwhile.ending != 0) throw ProgramEnd{ProgramEnd::Way::Signal, meanwhile.ending};
 }

@@ -76,6 +76,7 @@ class TtySession final : public Terminal {
   std::optional<Screen> shown_;  // the last screen shown, for the redraw after a resize
   VisibleCursor shownCursor_;
   bool handedBack_ = false;
+  bool childEnded_ = false;  // SIGCHLD came: the next key wait returns at once, without a key
   std::string frame_;
 };
 

@@ -4,9 +4,6 @@
 #include <signal.h>
 #include <sys/types.h>
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 

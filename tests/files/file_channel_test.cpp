@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,42 @@ TEST_F(ChannelTest, CallingOrderAndNameFailures) {
 TEST_F(ChannelTest, WritingAfterAFailedOpenStillNeedsAnOpenChannel) {
   EXPECT_EQ(failureOf([&] { channel_.openInput("MISSING.TXT"); }), 53);
   EXPECT_EQ(failureOf([&] { channel_.writeText("x", Separator::EndLine); }), 52);
+}
+
+// The host file a DOS name stands for, by the rules the channel opens files by: the song
+// preview finds a song and its bank this way.
+TEST(ExistingHostFile, FindsTheEntryByItsDosName) {
+  const struct {
+    const char* what;
+    std::vector<std::string> entries;  // what the directory holds
+    std::string name;                  // the DOS name asked for
+    std::optional<std::string> found;  // the entry it stands for
+  } cases[] = {
+      {"in capitals", {"STANDARD.BNK"}, "STANDARD.BNK", "STANDARD.BNK"},
+      {"in small letters", {"standard.bnk"}, "STANDARD.BNK", "standard.bnk"},
+      {"in mixed letters", {"Standard.Bnk"}, "STANDARD.BNK", "Standard.Bnk"},
+      {"asked for in small letters", {"STANDARD.BNK"}, "standard.bnk", "STANDARD.BNK"},
+      {"by its alias", {"My Long Song.rol"}, "MYLONG~1.ROL", "My Long Song.rol"},
+      {"in a directory of its own", {"songs/Waltz.rol"}, "SONGS\\WALTZ.ROL", "songs/Waltz.rol"},
+      {"not there", {"OTHER.BNK"}, "STANDARD.BNK", std::nullopt},
+      {"in a directory that is not there", {"STANDARD.BNK"}, "NONE\\STANDARD.BNK", std::nullopt},
+      {"a name refused", {"STANDARD.BNK"}, "D:STANDARD.BNK", std::nullopt},
+      {"a directory, not a file", {"songs/x"}, "SONGS\\", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir temp;
+    for (const std::string& entry : c.entries) temp.write(entry, "x");
+    const testing::WorkingDirectory in(temp.path());
+    const DosDrive drive;
+    const auto found = existingHostFile(c.name, drive);
+    if (!c.found) {
+      EXPECT_EQ(found, std::nullopt);
+      continue;
+    }
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(fs::equivalent(*found, temp.path() / *c.found)) << *found;
+  }
 }
 
 }  // namespace

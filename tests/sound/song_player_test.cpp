@@ -24,7 +24,8 @@
 #include <ostream>
 #include <string>
 
-#include "sound/song_fixtures.h"
+#include "support/song_fixtures.h"
+#include "support/sound_capture.h"
 #include "support/temp_dir.h"
 
 namespace melvane {
@@ -38,24 +39,10 @@ void PrintTo(PlayStatus status, std::ostream* out) {
 
 namespace {
 
-constexpr int BytesPerSecond = 44100 * 2 * 2;  // 16-bit stereo
-
-// How long a song of that many ticks sounds: the tick on which it ends sounds too.
-int bytesOfSong(int ticks) {
-  return (ticks + 1) * BytesPerSecond / testing::SongTicksPerSecond;
-}
-
-// The share of 16-bit samples louder than a quiet hum.
-double loudShare(const std::string& pcm) {
-  const std::size_t samples = pcm.size() / 2;
-  std::size_t loud = 0;
-  for (std::size_t i = 0; i < samples; ++i) {
-    std::int16_t sample = 0;
-    std::memcpy(&sample, pcm.data() + 2 * i, 2);
-    if (sample > 1000 || sample < -1000) ++loud;
-  }
-  return samples == 0 ? 0 : static_cast<double>(loud) / static_cast<double>(samples);
-}
+using testing::bytesOfSong;
+using testing::BytesPerSecond;
+using testing::Fifo;
+using testing::loudShare;
 
 bool processGone(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
@@ -75,59 +62,6 @@ std::optional<siginfo_t> awaitEnd(pid_t pid) {
   if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0) return std::nullopt;
   return info;
 }
-
-// A FIFO the file plugin writes into, read by the test.
-class Fifo {
- public:
-  explicit Fifo(std::string path) : path_(std::move(path)) {
-    if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
-    // Opened first, so that the plugin's opening does not wait; without blocking, as no writer
-    // is there yet.
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) throw std::runtime_error("cannot open the FIFO");
-  }
-  ~Fifo() { ::close(fd_); }
-  Fifo(const Fifo&) = delete;
-  Fifo& operator=(const Fifo&) = delete;
-
-  const std::string& path() const noexcept { return path_; }
-
-  // Reads until `count` bytes have come or the writer has gone.
-  std::string read(std::size_t count) {
-    std::string bytes;
-    char buffer[65536];
-    while (bytes.size() < count) {
-      pollfd watch{fd_, POLLIN, 0};
-      if (::poll(&watch, 1, 20'000) != 1) break;
-      const ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, count - bytes.size()));
-      if (n < 0 && errno == EAGAIN) continue;
-      if (n <= 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return bytes;
-  }
-
-  // Reads what is left, up to the writer's end; nothing when a writer still holds the FIFO.
-  std::optional<std::string> readToEnd() {
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-      pollfd watch{fd_, POLLIN, 0};
-      if (::poll(&watch, 1, 20'000) != 1) return std::nullopt;
-      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-      if (n == 0) return bytes;
-      if (n < 0 && errno == EAGAIN) continue;
-      if (n < 0) return std::nullopt;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-
-  std::size_t capacity() const { return static_cast<std::size_t>(::fcntl(fd_, F_GETPIPE_SZ)); }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
 
 // As the program's signal watch does: SIGCHLD caught by a handler that writes to a pipe.
 int chldPipe = -1;
@@ -171,15 +105,12 @@ class SongPlayerTest : public ::testing::Test {
   // ALSA's configuration with its "default" device defined by `device`, for the players started
   // from now on. The site's and the user's files, which the system configuration loads through
   // its hooks, could redefine the device, so the hooks are taken out.
-  void routeDefault(const std::string& device) {
-    const std::string config =
-        "<confdir:alsa.conf>\npcm.!default {\n" + device + "\n}\n!@hooks []\n";
-    ::setenv("ALSA_CONFIG_PATH", temp_.write("asound.conf", config).c_str(), 1);
+  void routeDefault(std::string_view device) {
+    ::setenv("ALSA_CONFIG_PATH", temp_.write("asound.conf", testing::alsaConfig(device)).c_str(),
+             1);
   }
 
-  void captureInto(const std::string& path) {
-    routeDefault("type file\nslave.pcm \"null\"\nfile \"" + path + "\"\nformat \"raw\"");
-  }
+  void captureInto(const std::string& path) { routeDefault(testing::captureDevice(path)); }
 
   // Whether SIGCHLD comes through the handler (it may follow the child's end by a moment).
   bool chldNoticed() {
@@ -290,7 +221,7 @@ TEST_F(SongPlayerTest, EachRefusalComesBackWithItsReason) {
     if (c.device) {
       captureInto(capture);
     } else {
-      routeDefault("type hw\ncard 31");
+      routeDefault(testing::NoSuchDevice);
     }
     ASSERT_EQ(player_.start(song, bank), PlayStatus::Playing);
     const pid_t child = player_.child();
@@ -359,7 +290,7 @@ TEST_F(SongPlayerTest, ThePlayerDiesWithTheProgram) {
   const auto end = awaitEnd(child);
   ASSERT_TRUE(end);
   EXPECT_EQ(end->si_code, CLD_KILLED);
-  EXPECT_EQ(end->si_status, SIGTERM);
+  EXPECT_EQ(end->si_status, SIGKILL);
   ::waitpid(child, nullptr, 0);
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
   for (const int fd : {toTest[0], toTest[1], toProgram[0], toProgram[1]}) ::close(fd);

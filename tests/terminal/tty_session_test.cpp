@@ -238,6 +238,38 @@ TEST_F(TtySessionTest, SignalIsNoticedWhileWaiting) {
   EXPECT_TRUE(endOf([&] { session.pause(3s); }).has_value());
 }
 
+// The song preview's player is a child process: its end wakes the key wait, without a key, so
+// that the program can tell at once; it ends neither the program nor a wait for a real key.
+TEST_F(TtySessionTest, AChildsEndEndsTheKeyWaitWithoutAKey) {
+  TtySession& session = start();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  const auto begun = std::chrono::steady_clock::now();
+  EXPECT_EQ(session.awaitKey(30s), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, 15s) << "woken by the child's end";
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child) << "left for the program to reap";
+  type("k");
+  EXPECT_EQ(session.awaitKey(3s), characterKey('k')) << "once only";
+}
+
+TEST_F(TtySessionTest, SigchldIgnoredAtStartIsWatchedAllTheSame) {
+  // An ignored SIGCHLD would have the system reap the player before its end could be read.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  ::sigaction(SIGCHLD, &ignore, &before);
+  start();
+  struct sigaction during {};
+  ::sigaction(SIGCHLD, nullptr, &during);
+  EXPECT_NE(during.sa_handler, SIG_IGN);
+  EXPECT_NE(during.sa_flags & SA_NOCLDSTOP, 0) << "a child's stop is no news";
+  session_.reset();
+  struct sigaction after {};
+  ::sigaction(SIGCHLD, &before, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN) << "given back as found";
+}
+
 TEST_F(TtySessionTest, ContinueTakesTheTerminalBackAndRedrawsEverything) {
   TtySession& session = start();
   session.show(screenWith("again"), {});

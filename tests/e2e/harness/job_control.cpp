@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,14 +52,25 @@ pid_t parentOf(pid_t pid) {
   return fields.size() < 2 ? 0 : static_cast<pid_t>(std::stoi(fields[1]));
 }
 
-pid_t childOf(pid_t parent) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+std::vector<pid_t> childrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", failed)) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const auto pid = static_cast<pid_t>(std::stoi(name));
-    if (parentOf(pid) == parent) return pid;
+    if (parentOf(pid) == parent) children.push_back(pid);
   }
-  return 0;
+  return children;
+}
+
+pid_t childOf(pid_t parent) {
+  const std::vector<pid_t> children = childrenOf(parent);
+  return children.empty() ? 0 : children.front();
+}
+
+bool processGone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 KillJobIfLeft::~KillJobIfLeft() {

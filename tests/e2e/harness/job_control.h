@@ -3,9 +3,11 @@
 // parent is outside its session has its stop signals discarded), and watching its state.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <sys/types.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "harness/child_process.h"
 
@@ -21,8 +23,12 @@ StartOptions asJob(StartOptions options, bool nohup = false);
 // 'T' for stopped, 'S' for sleeping and so on; '?' when there is no such process.
 char stateOf(pid_t pid);
 pid_t parentOf(pid_t pid);
+// The processes whose parent is the one given.
+std::vector<pid_t> childrenOf(pid_t parent);
 // The one child of a process, 0 while it has none.
 pid_t childOf(pid_t parent);
+// Whether no process, not even one that has ended and waits to be reaped, has that number.
+bool processGone(pid_t pid);
 
 // Kills the job should a failed test leave it behind; only while it is still the child of its
 // parent, which the test has not reaped, so that the number cannot name another process.

@@ -54,6 +54,10 @@ ScreenEmulator::ScreenEmulator(int rows, int cols)
       }
       return 1;
     };
+    c.bell = [](void* user) {
+      ++static_cast<ScreenEmulator*>(user)->bells_;
+      return 1;
+    };
     return c;
   }();
   vterm_screen_set_callbacks(screen_, &callbacks, this);

@@ -67,6 +67,8 @@ class ScreenEmulator {
   bool autowrap() const;
   // Every byte the terminal received.
   const std::string& received() const noexcept { return received_; }
+  // How many times the bell rang.
+  int bells() const noexcept { return bells_; }
 
  private:
   std::unique_ptr<VTerm, void (*)(VTerm*)> vterm_;
@@ -75,6 +77,7 @@ class ScreenEmulator {
   int cols_;
   bool cursorVisible_ = true;
   CursorShape cursorShape_ = CursorShape::Block;
+  int bells_ = 0;
   std::string received_;
   std::function<void(std::string_view)> reply_;
 };

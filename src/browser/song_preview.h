@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// The song preview as the browser sees it: "p" plays the song under the cursor, and row 24
+// tells how it stands. The browser knows no sound; the driver hands it the one that plays.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace melvane {
+
+// What row 24 is to show of the preview.
+struct PreviewStatus {
+  std::string line;   // the row's text; empty when the row is to be blank
+  bool bell = false;  // a refusal: the song cannot be played, and the line says why
+  friend bool operator==(const PreviewStatus&, const PreviewStatus&) = default;
+};
+
+class SongPreview {
+ public:
+  SongPreview() = default;
+  SongPreview(const SongPreview&) = delete;
+  SongPreview& operator=(const SongPreview&) = delete;
+  virtual ~SongPreview() = default;
+
+  // Plays the song of that name from the grid, or stops it when it is the one playing (a song
+  // that plays is stopped first).
+  virtual PreviewStatus toggle(std::string_view name) = 0;
+  // What changed since the last look without a key: the song played to its end, or it turned
+  // out that it cannot be played. Nothing when nothing changed.
+  virtual std::optional<PreviewStatus> news() = 0;
+  // Stops the song playing, if any; nothing is left of it.
+  virtual void stop() noexcept = 0;
+};
+
+// For a browser without sound at all: "p" is a key like any other outside the table.
+class NoPreview final : public SongPreview {
+ public:
+  PreviewStatus toggle(std::string_view) override { return {}; }
+  std::optional<PreviewStatus> news() override { return std::nullopt; }
+  void stop() noexcept override {}
+};
+
+}  // namespace melvane

@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: MIT
+// "p" and row 24 in the browser, with a preview that answers from a script: the row shows what
+// the preview says, in 7 on 0, without disturbing the rest of the screen, the colour in force or
+// the print position; it comes back after a page turn and the help screen; the song is stopped
+// before the browser is left.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/browse.h"
+#include "browser/browser_support.h"
+#include "browser/song_preview.h"
+#include "console/program_end.h"
+
+namespace melvane::testing {
+namespace {
+
+constexpr Key P = characterKey('p');
+
+// Answers toggle() from a list, hands out news on chosen calls of news(), and notes the screen
+// as it was when the preview was first told to stop.
+class ScriptedPreview final : public SongPreview {
+ public:
+  explicit ScriptedPreview(const Console& console) : console_(console) {}
+
+  PreviewStatus toggle(std::string_view name) override {
+    toggled.emplace_back(name);
+    if (answers.empty()) return {};
+    PreviewStatus answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::optional<PreviewStatus> news() override {
+    const auto found = newsOnCall.find(++newsCalls);
+    if (found == newsOnCall.end()) return std::nullopt;
+    return found->second;
+  }
+  void stop() noexcept override {
+    if (stops++ == 0) screenAtFirstStop = console_.screen();
+  }
+
+  std::deque<PreviewStatus> answers;
+  std::map<int, PreviewStatus> newsOnCall;  // by the number of the call, from 1
+  std::vector<std::string> toggled;
+  int newsCalls = 0;
+  int stops = 0;
+  std::optional<Screen> screenAtFirstStop;
+
+ private:
+  const Console& console_;
+};
+
+const PreviewStatus Playing1{"Playing S0001  (p stops)", false};
+const PreviewStatus Playing2{"Playing S0002  (p stops)", false};
+const PreviewStatus NoBank{"Cannot play S0001: no instrument bank (STANDARD.BNK)", true};
+
+// The screen with row 24 showing the text as the browser writes it.
+Screen withStatus(Screen screen, const std::string& text) {
+  for (int column = 1; column <= 79; ++column) {
+    const auto at = static_cast<std::size_t>(column - 1);
+    screen.at(24, column) = {static_cast<std::uint8_t>(at < text.size() ? text[at] : ' '), Plain};
+  }
+  return screen;
+}
+
+// A browser run until its key script is used up.
+struct BrowserRun {
+  explicit BrowserRun(int songs) : grid(gridOf(songs)), console(terminal), preview(console) {}
+
+  void browseKeys(const Keys& keys) {
+    for (const Key key : keys) terminal.type(key);
+    EXPECT_THROW(browse(console, grid, preview), ScriptEnded);
+  }
+
+  PageGrid grid;
+  ScriptedTerminal terminal;
+  Console console;
+  ScriptedPreview preview;
+};
+
+struct StatusCase {
+  const char* name;
+  int songs;
+  Keys keys;
+  std::deque<PreviewStatus> answers;
+  std::map<int, PreviewStatus> news;
+  GridPlace cursor;    // where the highlight ends
+  std::string status;  // what row 24 shows at the end
+  int bells;
+  std::vector<std::string> toggled;
+};
+
+const StatusCase StatusCases[] = {
+    {"p plays the song under the cursor",
+     7,
+     {Right, P},
+     {Playing2},
+     {},
+     {1, 2, 1},
+     Playing2.line,
+     0,
+     {"S0002"}},
+    {"p again stops it", 7, {P, P}, {Playing1, {}}, {}, {1, 1, 1}, "", 0, {"S0001", "S0001"}},
+    {"p on another song switches",
+     7,
+     {P, Right, P},
+     {Playing1, Playing2},
+     {},
+     {1, 2, 1},
+     Playing2.line,
+     0,
+     {"S0001", "S0002"}},
+    {"a refusal rings the bell", 7, {P}, {NoBank}, {}, {1, 1, 1}, NoBank.line, 1, {"S0001"}},
+    {"a refusal asked again rings again",
+     7,
+     {P, P},
+     {NoBank, NoBank},
+     {},
+     {1, 1, 1},
+     NoBank.line,
+     2,
+     {"S0001", "S0001"}},
+    {"moves and tags leave the status",
+     7,
+     {P, Right, Down, Space},
+     {Playing1},
+     {},
+     {1, 2, 2},
+     Playing1.line,
+     0,
+     {"S0001"}},
+    {"a page turn shows the status again",
+     200,
+     Keys{P} + times(23, Down),
+     {Playing1},
+     {},
+     {2, 1, 1},
+     Playing1.line,
+     0,
+     {"S0001"}},
+    {"a page turned back shows it again",
+     200,
+     times(23, Down) + Keys{P, Up},
+     {Playing1},
+     {},
+     {1, 1, 23},
+     Playing1.line,
+     0,
+     {"S0116"}},
+    {"after the help screen it shows again",
+     7,
+     {P, Help, characterKey('x')},
+     {Playing1},
+     {},
+     {1, 1, 1},
+     Playing1.line,
+     0,
+     {"S0001"}},
+    // The first pass, the pass of "p", then the first pass without a key.
+    {"the song's end clears the row", 7, {P}, {Playing1}, {{3, {}}}, {1, 1, 1}, "", 0, {"S0001"}},
+    {"news of a refusal rings the bell",
+     7,
+     {P},
+     {Playing1},
+     {{3, {"Cannot play S0001: no sound device", true}}},
+     {1, 1, 1},
+     "Cannot play S0001: no sound device",
+     1,
+     {"S0001"}},
+    {"a text too long is cut at column 79",
+     7,
+     {P},
+     {{std::string(100, 'x'), false}},
+     {},
+     {1, 1, 1},
+     std::string(79, 'x'),
+     0,
+     {"S0001"}},
+    {"without p nothing is asked and row 24 stays blank",
+     200,
+     Keys{Right, Space, Down} + times(23, Down) + Keys{Help, Enter},
+     {},
+     {},
+     {2, 3, 2},
+     "",
+     0,
+     {}},
+};
+
+TEST(BrowsePreview, RowTwentyFourShowsWhatThePreviewSays) {
+  for (const StatusCase& c : StatusCases) {
+    SCOPED_TRACE(c.name);
+    BrowserRun run(c.songs);
+    run.preview.answers = c.answers;
+    run.preview.newsOnCall = c.news;
+    run.browseKeys(c.keys);
+    EXPECT_EQ(run.preview.toggled, c.toggled);
+    EXPECT_EQ(run.terminal.bells, c.bells);
+    // The page and its highlight as without a preview, and row 24 as the preview said.
+    EXPECT_EQ(firstDifference(run.console.screen(),
+                              withStatus(pageWithCursor(run.grid, c.cursor), c.status)),
+              "");
+  }
+}
+
+// The help screen shows in the colours of the cell under the cursor: the row's colour must not
+// become the one in force, whichever status it shows.
+TEST(BrowsePreview, TheHelpScreenKeepsTheColoursOfTheCellUnderTheCursor) {
+  BrowserRun run(7);
+  run.preview.answers = {Playing1};
+  run.browseKeys({Space, Left, P, Help});  // the script ends in the help's key wait
+  EXPECT_EQ(rowText(run.console.screen(), 1).substr(0, 8), "Melvane ");
+  for (int row = 1; row <= ScreenRows; ++row) {
+    for (int column = 1; column <= ScreenColumns; ++column) {
+      ASSERT_EQ(run.console.screen().at(row, column).attribute, Tagged)
+          << "row " << row << " column " << column;
+    }
+  }
+}
+
+// The status row moves neither the print position nor the colour in force, which the end of the
+// program (the cursor handed back at the print position) and the help screen rely on. News
+// comes last in a pass, after the key's repaint.
+TEST(BrowsePreview, WritingTheStatusLeavesThePrintPositionAndTheColour) {
+  BrowserRun quiet(7);
+  quiet.browseKeys({Space});
+  BrowserRun told(7);
+  told.preview.newsOnCall = {{2, NoBank}};  // the first pass, then the pass of Space
+  told.browseKeys({Space});
+  ASSERT_EQ(rowText(told.console.screen(), 24).substr(0, 11), "Cannot play");
+  EXPECT_EQ(told.console.printPosition(), quiet.console.printPosition());
+  EXPECT_EQ(told.console.colour(), quiet.console.colour());
+}
+
+struct LeavingCase {
+  const char* name;
+  Key key;
+  bool returns;  // Enter returns, Esc ends the program
+};
+
+TEST(BrowsePreview, TheSongIsStoppedBeforeTheScreenIsCleared) {
+  const LeavingCase cases[] = {{"Enter", Enter, true}, {"Esc", Esc, false}};
+  for (const LeavingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrowserRun run(7);
+    run.preview.answers = {Playing1};
+    run.terminal.type(P);
+    run.terminal.type(c.key);
+    if (c.returns) {
+      browse(run.console, run.grid, run.preview);
+    } else {
+      EXPECT_THROW(browse(run.console, run.grid, run.preview), ProgramEnd);
+    }
+    ASSERT_GE(run.preview.stops, 1);
+    ASSERT_TRUE(run.preview.screenAtFirstStop);
+    EXPECT_EQ(rowText(*run.preview.screenAtFirstStop, 1).substr(0, 5), "S0001")
+        << "the page still shown";
+    EXPECT_EQ(rowText(*run.preview.screenAtFirstStop, 24).substr(0, 7), "Playing");
+    EXPECT_EQ(firstDifference(run.console.screen(), Screen{}), "") << "then cleared";
+  }
+}
+
+TEST(BrowsePreview, AnyOtherWayOutStopsTheSongToo) {
+  BrowserRun run(7);
+  run.preview.answers = {Playing1};
+  run.browseKeys({P});  // leaves by the script's end, as by a signal or a failure
+  EXPECT_EQ(run.preview.stops, 1);
+}
+
+}  // namespace
+}  // namespace melvane::testing

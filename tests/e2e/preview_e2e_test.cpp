@@ -1,0 +1,485 @@
+// SPDX-License-Identifier: MIT
+// "p" in the browser plays the song under the cursor, heard through ALSA's own configuration:
+// the program runs with ALSA_CONFIG_PATH pointing at a configuration whose "default" device
+// writes the sound into a file, or into a FIFO that the test drains at about the pace of a
+// sound card (so that the song plays in about real time), or is a card that is not there. Row
+// 24 tells how the song stands; the player process never outlives the browser.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness/fault_run.h"
+#include "harness/job_control.h"
+#include "harness/keys.h"
+#include "harness/scratch_directory.h"
+#include "support/song_fixtures.h"
+#include "support/song_names.h"
+#include "support/sound_capture.h"
+
+namespace melvane::e2e {
+namespace {
+
+using testing::bytesOfSong;
+using testing::BytesPerSecond;
+using testing::loudShare;
+using testing::PacedListener;
+
+constexpr bool SoundBuiltIn = MELVANE_WITH_SOUND != 0;
+constexpr int StatusRow = 24;
+constexpr int LightGrey = 7;
+constexpr int Black = 0;
+
+// A song of 30 seconds: long enough that only "p", leaving or a stop ends it.
+std::string longSong() {
+  return testing::rolSong(80);
+}
+
+// 12 ticks, about 1.6 seconds.
+constexpr int ShortTicks = 12;
+
+// Reads the terminal for the whole of that time.
+void readFor(PtySession& session, Duration time) {
+  const auto until = std::chrono::steady_clock::now() + time;
+  while (std::chrono::steady_clock::now() < until && session.pump(10ms)) {
+  }
+}
+
+// Waits until row 24 is blank.
+::testing::AssertionResult statusBlank(PtySession& session) {
+  return session.waitFor([&] { return session.screen().rowText(StatusRow).empty(); },
+                         kDefaultTimeout, "row 24 blank");
+}
+
+std::string playing(std::string_view name) {
+  return "Playing " + std::string(name) + "  (p stops)";
+}
+
+// Whether row 24 shows the text, and all of its first 79 columns in light grey on black.
+::testing::AssertionResult statusShows(const ScreenEmulator& screen, std::string_view text) {
+  if (screen.rowText(StatusRow) != text) {
+    return ::testing::AssertionFailure()
+           << "row 24 shows \"" << screen.rowText(StatusRow) << "\", not \"" << text << "\"";
+  }
+  for (int col = 1; col <= 79; ++col) {
+    const Cell cell = screen.cell(StatusRow, col);
+    if (cell.background != Black || (cell.character != U' ' && cell.foreground != LightGrey)) {
+      return ::testing::AssertionFailure()
+             << "row 24, col " << col << " is " << cell.foreground << " on " << cell.background;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Whether the condition comes to hold within the default wait, for the moments when there is
+// no terminal left to read.
+bool eventually(const std::function<bool()>& holds) {
+  const auto deadline = std::chrono::steady_clock::now() + kDefaultTimeout;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    ::usleep(10'000);
+  }
+  return true;
+}
+
+// The songs and the bank in one directory, ALSA's configuration and the sound in another.
+class Preview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!SoundBuiltIn) GTEST_SKIP() << "built without sound";
+  }
+
+  void writeSongs(int count, const std::vector<std::string>& played, const std::string& song) {
+    songs_.writeSongFiles(count);
+    for (const std::string& name : played) songs_.write(name + ".ROL", song);
+  }
+  void writeBank(std::string_view name = "STANDARD.BNK") {
+    songs_.write(name, testing::instrumentBank());
+  }
+
+  // The program in the songs' directory, with "default" defined by `device`.
+  StartOptions withDevice(std::string_view device) const {
+    StartOptions options = startIn(songs_.path());
+    options.environment.emplace_back(
+        "ALSA_CONFIG_PATH", sound_.write("asound.conf", testing::alsaConfig(device)).string());
+    return options;
+  }
+  // The sound into a FIFO drained at about the pace of playing.
+  StartOptions paced() {
+    listener_.emplace((sound_.path() / "sound.fifo").string());
+    return withDevice(testing::captureDevice(listener_->path()));
+  }
+  // The sound into a file, as fast as the player renders it.
+  StartOptions toFile() const {
+    return withDevice(testing::captureDevice((sound_.path() / "sound.raw").string()));
+  }
+  std::string fileSound() const {
+    return sound_.exists("sound.raw") ? sound_.read("sound.raw") : std::string();
+  }
+
+  // Presses "p" and waits until the song is heard; gives the player's process.
+  pid_t playFirst(PtySession& session, std::string_view name) {
+    session.send("p");
+    if (!session.waitForRowText(StatusRow, playing(name))) return 0;
+    if (!session.waitFor([&] { return listener_->bytes() > 0; }, kDefaultTimeout, "sound")) {
+      return 0;
+    }
+    return childOf(session.pid());
+  }
+
+  ScratchDirectory songs_;
+  ScratchDirectory sound_;
+  std::optional<PacedListener> listener_;
+};
+
+TEST_F(Preview, PlaysTheSongUnderTheCursorToItsEnd) {
+  writeSongs(3, {"SONG0002"}, testing::rolSong(4));
+  writeBank();
+  PtySession session(paced());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  EXPECT_EQ(session.screen().rowText(StatusRow), "") << "row 24 is blank before any p";
+  session.send(std::string(keys::kRight) + "p");
+  ASSERT_TRUE(session.waitForRowText(StatusRow, playing("SONG0002")));
+  EXPECT_TRUE(statusShows(session.screen(), playing("SONG0002")));
+  EXPECT_EQ(session.screen().bells(), 0);
+  EXPECT_NE(childOf(session.pid()), 0) << "a player process";
+  // It ends by itself: the row is blank again and the player is gone.
+  ASSERT_TRUE(statusBlank(session));
+  EXPECT_TRUE(session.waitFor([&] { return childOf(session.pid()) == 0; }, kDefaultTimeout,
+                              "the player gone"));
+  ASSERT_TRUE(session.waitFor([&] { return listener_->writersGone() == 1; }, kDefaultTimeout,
+                              "the sound's end"));
+  const std::string sound = listener_->sound();
+  EXPECT_NEAR(static_cast<double>(sound.size()), bytesOfSong(ShortTicks), BytesPerSecond / 10.0)
+      << "about the song's length";
+  EXPECT_GT(loudShare(sound), 0.5) << "not silence";
+  EXPECT_EQ(session.screen().bells(), 0);
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+TEST_F(Preview, PressedAgainTheSongStops) {
+  writeSongs(3, {"SONG0001"}, longSong());
+  writeBank();
+  PtySession session(paced());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  const pid_t player = playFirst(session, "SONG0001");
+  ASSERT_NE(player, 0);
+  session.send("p");
+  ASSERT_TRUE(statusBlank(session));
+  EXPECT_TRUE(processGone(player))
+      << "stopped and reaped before the row was cleared " << player << " state " << stateOf(player)
+      << " parent " << parentOf(player) << " program " << session.pid();
+  // What the FIFO still held comes out, then the writer's end, then nothing more.
+  ASSERT_TRUE(session.waitFor([&] { return !listener_->writerPresent(); }, kDefaultTimeout,
+                              "the player letting the sound go"));
+  const std::size_t heard = listener_->bytes();
+  readFor(session, 300ms);
+  EXPECT_EQ(listener_->bytes(), heard) << "no more sound";
+  EXPECT_LT(heard, static_cast<std::size_t>(bytesOfSong(80) / 2)) << "stopped in mid-song";
+  EXPECT_EQ(session.screen().bells(), 0);
+  // And plays again from the start.
+  ASSERT_NE(playFirst(session, "SONG0001"), 0);
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+TEST_F(Preview, AnotherSongTakesThePlace) {
+  writeSongs(3, {"SONG0001", "SONG0003"}, longSong());
+  writeBank();
+  PtySession session(paced());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  const pid_t first = playFirst(session, "SONG0001");
+  ASSERT_NE(first, 0);
+  session.send(std::string(keys::kRight) + std::string(keys::kRight) + "p");
+  ASSERT_TRUE(session.waitForRowText(StatusRow, playing("SONG0003")));
+  EXPECT_TRUE(statusShows(session.screen(), playing("SONG0003")));
+  EXPECT_TRUE(processGone(first));
+  const pid_t second = childOf(session.pid());
+  EXPECT_NE(second, 0);
+  EXPECT_NE(second, first);
+  const std::size_t before = listener_->bytes();
+  EXPECT_TRUE(session.waitFor([&] { return listener_->bytes() > before + BytesPerSecond / 4; },
+                              kDefaultTimeout, "the second song heard"));
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+struct RefusalCase {
+  const char* name;
+  std::string song;
+  bool bank;
+  bool device;
+  const char* status;
+};
+
+void PrintTo(const RefusalCase& refusal, std::ostream* out) {
+  *out << refusal.name;
+}
+
+class Refusal : public Preview, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, SaysWhyWithTheBellAndLeavesNoPlayer) {
+  const RefusalCase& c = GetParam();
+  writeSongs(3, {"SONG0001"}, c.song);
+  if (c.bank) writeBank();
+  PtySession session(c.device ? toFile() : withDevice(testing::NoSuchDevice));
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send("p");
+  ASSERT_TRUE(session.waitForRowText(StatusRow, c.status));
+  EXPECT_TRUE(statusShows(session.screen(), c.status));
+  EXPECT_TRUE(
+      session.waitFor([&] { return session.screen().bells() == 1; }, kDefaultTimeout, "the bell"));
+  EXPECT_EQ(childOf(session.pid()), 0) << "no player left";
+  EXPECT_EQ(fileSound(), "") << "nothing heard";
+  // Asked again, it says so again.
+  session.send("p");
+  EXPECT_TRUE(session.waitFor([&] { return session.screen().bells() == 2; }, kDefaultTimeout,
+                              "the bell again"));
+  EXPECT_TRUE(statusShows(session.screen(), c.status));
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Why, Refusal,
+    ::testing::Values(RefusalCase{"NoBank", testing::shortSong(), false, true,
+                                  "Cannot play SONG0001: no instrument bank (STANDARD.BNK)"},
+                      RefusalCase{"DamagedSong", testing::garbageSong(), true, true,
+                                  "Cannot play SONG0001: not a playable ROL song"},
+                      RefusalCase{"EmptySongFile", "", true, true,
+                                  "Cannot play SONG0001: not a playable ROL song"},
+                      RefusalCase{"NoSoundDevice", testing::shortSong(), true, false,
+                                  "Cannot play SONG0001: no sound device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The bank is found by the names rules of every file: a collection copied from DOS holds it in
+// capitals, one made on Linux may not.
+class BankName : public Preview, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BankName, IsFoundInAnyCase) {
+  writeSongs(3, {"SONG0001"}, testing::shortSong());
+  writeBank(GetParam());
+  PtySession session(toFile());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send("p");
+  ASSERT_TRUE(session.waitFor(
+      [&] {
+        return session.screen().received().find(playing("SONG0001")) != std::string::npos &&
+               session.screen().rowText(StatusRow).empty();
+      },
+      kDefaultTimeout, "the song played to its end"));
+  const std::string sound = fileSound();
+  EXPECT_NEAR(static_cast<double>(sound.size()), bytesOfSong(ShortTicks), BytesPerSecond / 10.0);
+  EXPECT_GT(loudShare(sound), 0.5);
+  EXPECT_EQ(session.screen().bells(), 0);
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Case, BankName,
+                         ::testing::Values("STANDARD.BNK", "standard.bnk", "Standard.Bnk"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           name.erase(name.find('.'), 1);
+                           return name;
+                         });
+
+struct LeavingCase {
+  const char* name;
+  ExitStatus status;
+};
+
+void PrintTo(const LeavingCase& leaving, std::ostream* out) {
+  *out << leaving.name;
+}
+
+class Leaving : public Preview, public ::testing::WithParamInterface<LeavingCase> {
+ protected:
+  // A player orphaned by the program would come to this process, and be seen.
+  void SetUp() override {
+    Preview::SetUp();
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  }
+  void TearDown() override { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+};
+
+TEST_P(Leaving, TheBrowserWhileASongPlaysLeavesNoProcessBehind) {
+  const std::string how = GetParam().name;
+  writeSongs(3, {"SONG0001"}, longSong());
+  writeBank();
+  PtySession session(paced());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send(keys::kSpace);
+  session.send(keys::kLeft);
+  const pid_t player = playFirst(session, "SONG0001");
+  ASSERT_NE(player, 0);
+  if (how == "Enter") {
+    session.send(keys::kEnter);
+    ASSERT_TRUE(session.waitForRowText(1, kWriterPrompt.substr(0, kWriterPrompt.size() - 1)));
+    EXPECT_TRUE(processGone(player)) << "stopped before the prompt";
+    EXPECT_EQ(session.screen().rowText(StatusRow), "");
+    session.send("list" + std::string(keys::kEnter));
+  } else if (how == "Esc") {
+    session.send(keys::kEsc);
+  } else if (how == "Sigterm") {
+    session.signal(SIGTERM);
+  } else {
+    session.hangUp();
+  }
+  EXPECT_EQ(session.waitForExit(), GetParam().status);
+  // Reaped by the program itself: it never came to this process as an orphan.
+  int status = 0;
+  errno = 0;
+  EXPECT_EQ(::waitpid(player, &status, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+  EXPECT_TRUE(processGone(player));
+  EXPECT_TRUE(eventually([&] { return !listener_->writerPresent(); })) << "the sound let go";
+  if (how == "Enter") {
+    EXPECT_EQ(songs_.read("LIST"), playlistLine("SONG0001"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(How, Leaving,
+                         ::testing::Values(LeavingCase{"Enter", ExitStatus::exited(0)},
+                                           LeavingCase{"Esc", ExitStatus::exited(0)},
+                                           LeavingCase{"Sigterm", ExitStatus::killedBy(SIGTERM)},
+                                           LeavingCase{"HangUp", ExitStatus::killedBy(SIGHUP)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Preview, KeysTypedWhileASongPlaysAreAllHandled) {
+  writeSongs(40, {"SONG0001"}, longSong());
+  writeBank();
+  PtySession session(paced());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  ASSERT_NE(playFirst(session, "SONG0001"), 0);
+  // Space and Down down the diagonal: tags 1, 7, 13, 19 and 25, the last Space wrapping onto
+  // row 6, and Down to song 31; a hundred Down and Up that come back there; Up twice to 21,
+  // tagged; Home to 2, tagged; and "p" on song 3, an empty file, which stops the song playing.
+  std::string burst;
+  for (int i = 0; i < 5; ++i) burst += std::string(keys::kSpace) + std::string(keys::kDown);
+  for (int i = 0; i < 100; ++i) burst += std::string(keys::kDown) + std::string(keys::kUp);
+  burst += std::string(keys::kUp) + std::string(keys::kUp) + std::string(keys::kSpace);
+  burst += std::string(keys::kHome) + std::string(keys::kSpace) + "p";
+  session.send(burst);
+  ASSERT_TRUE(session.waitForRowText(StatusRow, "Cannot play SONG0003: not a playable ROL song"));
+  EXPECT_TRUE(session.waitFor([&] { return childOf(session.pid()) == 0; }, kDefaultTimeout,
+                              "the song stopped"));
+  session.send(std::string(keys::kEnter) + "list" + std::string(keys::kEnter));
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+  std::string expected;
+  for (const int song : {1, 2, 7, 13, 19, 21, 25}) {
+    expected += playlistLine(testing::numberedName("SONG", song));
+  }
+  EXPECT_EQ(songs_.read("LIST"), expected);
+}
+
+TEST_F(Preview, APageTurnAndTheHelpScreenKeepTheStatus) {
+  writeSongs(200, {"SONG0001"}, longSong());
+  writeBank();
+  PtySession session(paced());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  ASSERT_NE(playFirst(session, "SONG0001"), 0);
+  std::string down;
+  for (int i = 0; i < 23; ++i) down += keys::kDown;
+  session.send(down);
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0116"));
+  EXPECT_TRUE(session.waitFor(
+      [&] { return static_cast<bool>(statusShows(session.screen(), playing("SONG0001"))); },
+      kDefaultTimeout, "row 24 after the page turn"));
+  session.send("?");
+  ASSERT_TRUE(session.waitForText("To move, use the cusors keys."));
+  session.send("x");
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0116"));
+  EXPECT_TRUE(session.waitFor(
+      [&] { return static_cast<bool>(statusShows(session.screen(), playing("SONG0001"))); },
+      kDefaultTimeout, "row 24 after the help screen"));
+  EXPECT_NE(childOf(session.pid()), 0) << "still playing";
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+// The help screen waits for a key, whatever ends meanwhile; the song's end shows afterwards.
+TEST_F(Preview, TheHelpScreenWaitsThroughTheSongsEnd) {
+  writeSongs(3, {"SONG0001"}, testing::rolSong(4));
+  writeBank();
+  PtySession session(paced());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send("p");
+  ASSERT_TRUE(session.waitForRowText(StatusRow, playing("SONG0001")));
+  const pid_t player = childOf(session.pid());
+  session.send("?");
+  ASSERT_TRUE(session.waitForText("To move, use the cusors keys."));
+  ASSERT_TRUE(session.waitFor([&] { return processGone(player); }, kDefaultTimeout,
+                              "the song's end, and the player reaped at once"));
+  readFor(session, 200ms);
+  EXPECT_TRUE(session.screen().contains("To move, use the cusors keys.")) << "still waiting";
+  session.send("x");
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  EXPECT_TRUE(statusBlank(session));
+  EXPECT_EQ(session.screen().bells(), 0);
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+// Stopped as a job, the program takes its player with it; continued, the song goes on.
+TEST_F(Preview, TheSongStopsWithTheProgramAndGoesOnWithIt) {
+  writeSongs(3, {"SONG0001"}, longSong());
+  writeBank();
+  PtySession session(asJob(paced()));
+  pid_t job = 0;
+  ASSERT_TRUE(session.waitFor([&] { return (job = childOf(session.pid())) != 0; }, kDefaultTimeout,
+                              "the program under its parent"));
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send("p");
+  ASSERT_TRUE(session.waitForRowText(StatusRow, playing("SONG0001")));
+  ASSERT_TRUE(session.waitFor([&] { return listener_->bytes() > 0; }, kDefaultTimeout, "sound"));
+  const pid_t player = childOf(job);
+  ASSERT_NE(player, 0);
+
+  ::kill(job, SIGTSTP);
+  ASSERT_TRUE(session.waitFor([&] { return stateOf(job) == 'T' && stateOf(player) == 'T'; },
+                              kDefaultTimeout, "the program and its player stopped"));
+  // What the FIFO and ALSA's buffer held drains; then silence.
+  readFor(session, 600ms);
+  const std::size_t heard = listener_->bytes();
+  readFor(session, 300ms);
+  EXPECT_EQ(listener_->bytes(), heard) << "no sound while stopped";
+
+  ::kill(job, SIGCONT);
+  EXPECT_TRUE(session.waitFor(
+      [&] { return stateOf(player) != 'T' && listener_->bytes() > heard + BytesPerSecond / 4; },
+      kDefaultTimeout, "the song going on"));
+  EXPECT_TRUE(session.waitFor(
+      [&] { return static_cast<bool>(statusShows(session.screen(), playing("SONG0001"))); },
+      kDefaultTimeout, "row 24 drawn again"));
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+  EXPECT_TRUE(processGone(player));
+}
+
+TEST(PreviewWithoutSound, SaysSoWithTheBell) {
+  if (SoundBuiltIn) GTEST_SKIP() << "built with sound";
+  ScratchDirectory songs;
+  songs.writeSongFiles(3);
+  PtySession session(startIn(songs.path()));
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send("p");
+  ASSERT_TRUE(session.waitForRowText(StatusRow, "Cannot play SONG0001: built without sound"));
+  EXPECT_TRUE(
+      session.waitFor([&] { return session.screen().bells() == 1; }, kDefaultTimeout, "the bell"));
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+}  // namespace
+}  // namespace melvane::e2e

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <filesystem>
 
 namespace melvane {
 
@@ -17,14 +16,31 @@ bool executable(const std::string& path) {
          ::access(path.c_str(), X_OK) == 0;
 }
 
+// The directory of a path: what comes before its last "/" ("/" for one at the top, "." for a
+// bare name). Plain string work, not std::filesystem: it would bring a quarter of a megabyte of
+// the standard library into the program's memory at start, for this alone.
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string joined(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
 }  // namespace
 
 std::string playerOf(const std::string& program) {
-  const std::filesystem::path dir = std::filesystem::path(program).parent_path();
-  const std::array candidates = {dir / PlayerName, dir / ".." / "libexec" / "melvane" / PlayerName};
-  for (const auto& candidate : candidates) {
-    // The program's own path has no symbolic link left in it, so ".." may go lexically.
-    std::string path = candidate.lexically_normal().string();
+  const std::string dir = directoryOf(program);
+  // The program's own path has no symbolic link left in it, so its ".." may be taken lexically.
+  const std::string above = dir == "." ? std::string("..") : directoryOf(dir);
+  const std::array candidates = {joined(dir, PlayerName),
+                                 joined(joined(joined(above, "libexec"), "melvane"), PlayerName)};
+  for (const std::string& path : candidates) {
     if (executable(path)) return path;
   }
   return {};

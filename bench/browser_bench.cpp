@@ -178,7 +178,7 @@ void reportBytesWhilePlaying(benchmark::State& state, int songs, std::vector<Key
   }
   const PlayingStage stage;
   const DosDrive drive;
-  SoundPreview preview(drive, "");
+  SoundPreview preview(drive, "", MELVANE_PLAYER);
   const PageGrid grid = gridOf(songs);
   keys.insert(keys.begin(), characterKey('p'));
   std::size_t bytes = 0;
@@ -280,7 +280,7 @@ void BM_TypedAheadCursorKeysWhilePlaying(benchmark::State& state) {
   }
   const PlayingStage stage;
   const DosDrive drive;
-  SoundPreview preview(drive, "");
+  SoundPreview preview(drive, "", MELVANE_PLAYER);
   if (preview.toggle("S0001").line.rfind("Playing", 0) != 0) {
     state.SkipWithError("the song did not start");
     return;

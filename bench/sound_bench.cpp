@@ -122,7 +122,7 @@ void StartToFirstSound(benchmark::State& state) {
     return;
   }
   const Stage stage;
-  SongPlayer player;
+  SongPlayer player(MELVANE_PLAYER);
   for (auto _ : state) {
     const int fifo = stage.openFifo();
     const auto begun = Clock::now();
@@ -149,7 +149,7 @@ void PlayerCpuWhilePlaying(benchmark::State& state) {
   }
   constexpr double Seconds = 10;
   const Stage stage;
-  SongPlayer player;
+  SongPlayer player(MELVANE_PLAYER);
   double percent = 0;
   for (auto _ : state) {
     const int fifo = stage.openFifo();

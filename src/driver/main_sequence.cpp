@@ -9,6 +9,7 @@
 #include "driver/command_line.h"
 #include "driver/sound_preview.h"
 #include "playlist/playlist_writer.h"
+#include "sound/player_location.h"
 
 namespace melvane {
 
@@ -39,7 +40,8 @@ void mainSequence(Console& console, FileChannel& channel, DirectorySearch& searc
   placeSongs(console, data->scanList, songCount, data->loaded, data->grid);
   {
     // The song preview lives as long as the browser; however it is left, the song is stopped.
-    SoundPreview preview(drive, paths.searchPath);
+    // Its player is the one installed with this program.
+    SoundPreview preview(drive, paths.searchPath, playerOfThisProgram());
     browse(console, data->grid, preview);
   }
   writePlaylist(console, channel, data->grid, data->loaded);

@@ -16,8 +16,8 @@ PreviewStatus statusOf(PlayStatus status, std::string_view name) {
 
 }  // namespace
 
-SoundPreview::SoundPreview(const DosDrive& drive, std::string searchPath)
-    : drive_(drive), searchPath_(std::move(searchPath)) {}
+SoundPreview::SoundPreview(const DosDrive& drive, std::string searchPath, std::string player)
+    : drive_(drive), searchPath_(std::move(searchPath)), player_(std::move(player)) {}
 
 PreviewStatus SoundPreview::toggle(std::string_view name) {
   // A song that has ended meanwhile no longer plays, whatever its news was.
@@ -32,7 +32,7 @@ PreviewStatus SoundPreview::toggle(std::string_view name) {
 }
 
 PlayStatus SoundPreview::start(std::string_view name) {
-  if (!soundBuiltIn()) return PlayStatus::NoSound;
+  if (!player_.available()) return PlayStatus::NoSound;
   // The grid holds the song's DOS name less its ".ROL", as the search gave it.
   const auto song = existingHostFile(searchPath_ + std::string(name) + ".ROL", drive_);
   if (!song) return PlayStatus::NotPlayable;  // gone since the search

@@ -18,8 +18,9 @@ inline constexpr std::string_view BankName = "STANDARD.BNK";
 
 class SoundPreview final : public SongPreview {
  public:
-  // searchPath: where the songs were found ("", or ending in "\" or ":").
-  SoundPreview(const DosDrive& drive, std::string searchPath);
+  // searchPath: where the songs were found ("", or ending in "\" or ":"); player: the player
+  // program's path, empty when there is none (every song is then "built without sound").
+  SoundPreview(const DosDrive& drive, std::string searchPath, std::string player);
 
   PreviewStatus toggle(std::string_view name) override;
   std::optional<PreviewStatus> news() override;

@@ -1,27 +1,90 @@
 // SPDX-License-Identifier: MIT
 #include "sound/song_player.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <utility>
 
-#include "sound/player_child.h"
+#include "sound/player_exit.h"
 
 namespace melvane {
+
+namespace {
+
+// The handlers the program installed write into its own pipes: none may run in the child
+// before it has become the player (execve keeps a signal ignored, so each goes to its default).
+void takeDefaultSignals() noexcept {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  for (int signo = 1; signo < NSIG; ++signo) {
+    if (signo != SIGKILL && signo != SIGSTOP) ::sigaction(signo, &standard, nullptr);
+  }
+}
+
+// The player never reads or writes the terminal, and holds none of the program's files open.
+void leaveTerminal() noexcept {
+  const int null = ::open("/dev/null", O_RDWR);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (null < 0) {
+      ::close(fd);
+    } else if (null != fd) {
+      ::dup2(null, fd);
+    }
+  }
+  ::close_range(3, ~0U, 0);
+}
+
+// Run in the child just forked, with every signal blocked by the parent, whose process is
+// `parent`; only calls that are safe after a fork.
+[[noreturn]] void becomePlayer(const std::array<char*, 4>& argv, pid_t parent) noexcept {
+  takeDefaultSignals();
+  // Should the program die, the song ends with it; this outlives the execve. It may have died
+  // before this was asked for. SIGKILL, as the program stops its player with itself: a stopped
+  // player keeps any other signal pending.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(static_cast<int>(PlayerExit::NotPlayable));
+  leaveTerminal();
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // The environment goes with it: ALSA's configuration may be chosen there.
+  ::execv(argv[0], argv.data());
+  // _exit: the parent's atexit handlers and buffered output are not the child's to run.
+  ::_exit(static_cast<int>(PlayerExit::NotStarted));
+}
+
+}  // namespace
 
 bool soundBuiltIn() noexcept {
   return true;
 }
 
+SongPlayer::SongPlayer(std::string player) : player_(std::move(player)) {}
+
 SongPlayer::~SongPlayer() {
   stop();
 }
 
+bool SongPlayer::available() const noexcept {
+  return !player_.empty();
+}
+
 PlayStatus SongPlayer::start(const std::string& song, const std::string& bank) {
   stop();
+  if (!available()) return PlayStatus::NoSound;
   const pid_t parent = ::getpid();
+  // Made before the fork: the child allocates nothing. execv takes no const, but changes nothing.
+  std::string player = player_;
+  std::string songArg = song;
+  std::string bankArg = bank;
+  const std::array<char*, 4> argv = {player.data(), songArg.data(), bankArg.data(), nullptr};
   // Blocked across the fork, so that no handler of the program runs in the child before it has
   // put the signals back to their defaults; what arrives meanwhile waits for that.
   sigset_t all;
@@ -29,7 +92,7 @@ PlayStatus SongPlayer::start(const std::string& song, const std::string& bank) {
   sigfillset(&all);
   ::sigprocmask(SIG_SETMASK, &all, &previous);
   const pid_t pid = ::fork();
-  if (pid == 0) runPlayer(song, bank, parent);
+  if (pid == 0) becomePlayer(argv, parent);
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   // Out of processes or memory: to the user, the sound cannot be had.
   if (pid < 0) return PlayStatus::NoDevice;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The song preview as the program sees it: one song at a time, played to ALSA's default device
-// by a child process. The program stays single-threaded, and a song that crashes the player
+// by a child process that becomes the player program (melvane-player). The program stays
+// single-threaded, never loads the sound libraries itself, and a song that crashes the player
 // costs only the preview.
 //
 // The program learns of the child's end through SIGCHLD and then calls reap(). This class
@@ -22,25 +23,31 @@ bool soundBuiltIn() noexcept;
 
 class SongPlayer {
  public:
-  SongPlayer() = default;
+  // player: the player program's path (see player_location.h); empty when there is none, and
+  // every song is then refused as NoSound.
+  explicit SongPlayer(std::string player);
   ~SongPlayer();  // stops the song
   SongPlayer(const SongPlayer&) = delete;
   SongPlayer& operator=(const SongPlayer&) = delete;
 
   // Stops the song playing, if any, and starts playing the song at the host path `song` with the
   // instrument bank at the host path `bank` (empty when the caller found none). Returns at once,
-  // before the song is even read: Playing; NoSound in a build without sound, where nothing is
-  // started; NoDevice when no process can be started. Why a started song could not play comes
-  // later, from reap().
+  // before the song is even read: Playing; NoSound in a build without sound or without a
+  // player, where nothing is started; NoDevice when no process can be started. Why a started song
+  // could not play comes later, from reap().
   PlayStatus start(const std::string& song, const std::string& bank);
 
   // Ends the song playing and waits for its process to be gone. Nothing when none plays.
   void stop() noexcept;
 
   // Looks, without waiting, whether the song's process has ended, and if so how: Finished,
-  // NotPlayable (also when it was killed, not by stop()), NoBank or NoDevice; nothing plays
+  // NotPlayable (also when it was killed, not by stop()), NoBank, NoDevice, or NoSound
+  // when the player could not be started after all; nothing plays
   // then. Nothing while it still plays, or when no song was started.
   std::optional<PlayStatus> reap() noexcept;
+
+  // Whether songs can be played at all: sound built in, and a player to start.
+  bool available() const noexcept;
 
   // Whether a song was started and its end not yet taken by reap() or stop().
   bool playing() const noexcept { return child_ > 0; }
@@ -49,6 +56,7 @@ class SongPlayer {
   pid_t child() const noexcept { return child_; }
 
  private:
+  std::string player_;
   pid_t child_ = 0;
 };
 

@@ -2,14 +2,22 @@
 // The song preview of a build without sound: every song is refused at once.
 #include "sound/song_player.h"
 
+#include <utility>
+
 namespace melvane {
 
 bool soundBuiltIn() noexcept {
   return false;
 }
 
+SongPlayer::SongPlayer(std::string player) : player_(std::move(player)) {}
+
 SongPlayer::~SongPlayer() {
   stop();
+}
+
+bool SongPlayer::available() const noexcept {
+  return false;
 }
 
 PlayStatus SongPlayer::start(const std::string&, const std::string&) {

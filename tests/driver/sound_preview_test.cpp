@@ -71,7 +71,7 @@ TEST_F(SoundPreviewTest, PlaysTheSongBesideItsBankToItsEnd) {
   if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
   songs_.write("SONGS/waltz.rol", testing::shortSong());
   songs_.write("SONGS/standard.bnk", testing::instrumentBank());
-  SoundPreview preview(drive_, "SONGS\\");
+  SoundPreview preview(drive_, "SONGS\\", MELVANE_PLAYER);
   EXPECT_EQ(preview.toggle("WALTZ"), Playing);
   EXPECT_NE(preview.player(), 0);
   EXPECT_EQ(awaitNews(preview), PreviewStatus{}) << "played to its end: the row is cleared";
@@ -93,7 +93,7 @@ TEST_F(SoundPreviewTest, TheSameSongStopsAndAnotherTakesItsPlace) {
   songs_.write("WALTZ.ROL", testing::rolSong(80));
   songs_.write("TANGO.ROL", testing::rolSong(80));
   songs_.write("STANDARD.BNK", testing::instrumentBank());
-  SoundPreview preview(drive_, "");
+  SoundPreview preview(drive_, "", MELVANE_PLAYER);
   ASSERT_EQ(preview.toggle("WALTZ"), Playing);
   const pid_t first = preview.player();
   EXPECT_EQ(preview.toggle("TANGO"), (PreviewStatus{"Playing TANGO  (p stops)", false}));
@@ -137,18 +137,30 @@ TEST_F(SoundPreviewTest, WhatIsMissingIsSaidAtOnceWithoutAPlayer) {
     const testing::WorkingDirectory in(songs.path());
     if (c.bank != nullptr) songs.write(c.bank, testing::instrumentBank());
     if (c.song != nullptr) songs.write(c.song, testing::shortSong());
-    SoundPreview preview(drive_, "");
+    SoundPreview preview(drive_, "", MELVANE_PLAYER);
     EXPECT_EQ(preview.toggle("WALTZ"), c.status);
     EXPECT_TRUE(noChildProcess());
     EXPECT_EQ(preview.news(), std::nullopt);
   }
 }
 
+// No player beside the program nor in its libexec directory: said at once, nothing started.
+TEST_F(SoundPreviewTest, WithoutAPlayerEverySongIsRefused) {
+  songs_.write("WALTZ.ROL", testing::shortSong());
+  songs_.write("STANDARD.BNK", testing::instrumentBank());
+  SoundPreview preview(drive_, "", "");
+  EXPECT_EQ(preview.toggle("WALTZ"),
+            (PreviewStatus{"Cannot play WALTZ: built without sound", true}));
+  EXPECT_EQ(preview.player(), 0);
+  EXPECT_TRUE(noChildProcess());
+  EXPECT_EQ(preview.news(), std::nullopt);
+}
+
 TEST_F(SoundPreviewTest, WithoutSoundEverySongIsRefused) {
   if (soundBuiltIn()) GTEST_SKIP() << "built with sound";
   songs_.write("WALTZ.ROL", testing::shortSong());
   songs_.write("STANDARD.BNK", testing::instrumentBank());
-  SoundPreview preview(drive_, "");
+  SoundPreview preview(drive_, "", MELVANE_PLAYER);
   EXPECT_EQ(preview.toggle("WALTZ"),
             (PreviewStatus{"Cannot play WALTZ: built without sound", true}));
   EXPECT_TRUE(noChildProcess());

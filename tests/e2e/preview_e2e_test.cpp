@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -465,6 +466,29 @@ TEST_F(Preview, TheSongStopsWithTheProgramAndGoesOnWithIt) {
   session.send(keys::kEsc);
   EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
   EXPECT_TRUE(processGone(player));
+}
+
+// The program copied where no player is beside it nor in ../libexec/melvane: as without sound,
+// and no player process is started.
+TEST_F(Preview, WithoutItsPlayerTheProgramSaysItHasNoSound) {
+  writeSongs(3, {}, testing::rolSong(4));
+  writeBank();
+  ScratchDirectory elsewhere;
+  const std::filesystem::path program = elsewhere.path() / "bin" / "melvane";
+  std::filesystem::create_directories(program.parent_path());
+  std::filesystem::copy_file(MELVANE_BINARY, program);
+  StartOptions options = toFile();
+  options.program = program;
+  PtySession session(options);
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send("p");
+  ASSERT_TRUE(session.waitForRowText(StatusRow, "Cannot play SONG0001: built without sound"));
+  EXPECT_TRUE(
+      session.waitFor([&] { return session.screen().bells() == 1; }, kDefaultTimeout, "the bell"));
+  EXPECT_EQ(childOf(session.pid()), 0) << "no player process";
+  EXPECT_EQ(fileSound(), "");
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
 }
 
 TEST(PreviewWithoutSound, SaysSoWithTheBell) {

@@ -122,7 +122,7 @@ class SongPlayerTest : public ::testing::Test {
   testing::TempDir temp_;
   std::string song_;
   std::string bank_;
-  SongPlayer player_;
+  SongPlayer player_{MELVANE_PLAYER};
 
  private:
   int chldRead_ = -1;
@@ -246,6 +246,12 @@ TEST_F(SongPlayerTest, APlayerKilledOrCrashedIsAnUnplayableSong) {
   sigemptyset(&caught.sa_mask);
   struct sigaction previous {};
   ::sigaction(SIGTERM, &caught, &previous);
+  // A player built with the sanitizers has their handler for SIGSEGV, which reports and exits
+  // 1 (an unplayable song too); without it, it dies of the signal as a release build's does.
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::optional<std::string> previousOptions =
+      sanitizerOptions ? std::optional<std::string>(sanitizerOptions) : std::nullopt;
+  ::setenv("ASAN_OPTIONS", (previousOptions.value_or("") + ":handle_segv=0").c_str(), 1);
   for (const int signo : {SIGTERM, SIGSEGV}) {
     SCOPED_TRACE(strsignal(signo));
     Fifo fifo((temp_.path() / ("capture" + std::to_string(signo))).string());
@@ -257,6 +263,11 @@ TEST_F(SongPlayerTest, APlayerKilledOrCrashedIsAnUnplayableSong) {
     ASSERT_TRUE(end);
     EXPECT_EQ(end->si_status, signo);
     EXPECT_EQ(player_.reap(), PlayStatus::NotPlayable);
+  }
+  if (previousOptions) {
+    ::setenv("ASAN_OPTIONS", previousOptions->c_str(), 1);
+  } else {
+    ::unsetenv("ASAN_OPTIONS");
   }
   ::sigaction(SIGTERM, &previous, nullptr);
 }
@@ -274,7 +285,7 @@ TEST_F(SongPlayerTest, ThePlayerDiesWithTheProgram) {
   ASSERT_EQ(::pipe(toProgram), 0);
   const pid_t program = ::fork();
   if (program == 0) {
-    SongPlayer player;
+    SongPlayer player(MELVANE_PLAYER);
     player.start(longSong, bank_);
     const pid_t child = player.child();
     [[maybe_unused]] const ssize_t n = ::write(toTest[1], &child, sizeof child);
@@ -296,9 +307,33 @@ TEST_F(SongPlayerTest, ThePlayerDiesWithTheProgram) {
   for (const int fd : {toTest[0], toTest[1], toProgram[0], toProgram[1]}) ::close(fd);
 }
 
+// No player found beside the program: as in a build without sound, and nothing is started.
+TEST(SongPlayerWithoutPlayer, RefusesAtOnceAndStartsNothing) {
+  SongPlayer player("");
+  EXPECT_FALSE(player.available());
+  EXPECT_EQ(player.start("/no/such/song.rol", ""), PlayStatus::NoSound);
+  EXPECT_FALSE(player.playing());
+  EXPECT_EQ(player.child(), 0);
+  EXPECT_EQ(player.reap(), std::nullopt);
+  EXPECT_TRUE(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD) << "no child at all";
+}
+
+// A player gone (or broken) since it was found: the song is not at fault, so the program is
+// told that it cannot play at all.
+TEST_F(SongPlayerTest, APlayerThatCannotBeStartedMeansNoSound) {
+  const std::string notAProgram = temp_.write("melvane-player", "not a program\n").string();
+  for (const std::string& path : {(temp_.path() / "gone").string(), notAProgram}) {
+    SCOPED_TRACE(path);
+    SongPlayer player(path);
+    ASSERT_EQ(player.start(song_, bank_), PlayStatus::Playing);
+    ASSERT_TRUE(awaitEnd(player.child()));
+    EXPECT_EQ(player.reap(), PlayStatus::NoSound);
+  }
+}
+
 TEST(SongPlayerWithoutSound, RefusesAtOnceAndStartsNothing) {
   if (soundBuiltIn()) GTEST_SKIP() << "built with sound";
-  SongPlayer player;
+  SongPlayer player(MELVANE_PLAYER);
   EXPECT_EQ(player.start("/no/such/song.rol", ""), PlayStatus::NoSound);
   EXPECT_FALSE(player.playing());
   EXPECT_EQ(player.child(), 0);

@@ -21,7 +21,13 @@ namespace {
 // The fields of /proc/<pid>/stat after the command's name: the state, then the parent.
 std::vector<std::string> statFields(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    // The process ended between the open and the read (ESRCH): as if it had never been there.
+    return {};
+  }
   const auto end = text.rfind(')');
   std::vector<std::string> fields;
   if (end == std::string::npos) return fields;

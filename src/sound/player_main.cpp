@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// melvane-player SONG BANK: plays the song with the instrument bank (BANK empty when there is
+// none) on ALSA's default device, and ends with a PlayerExit status. The program starts it in the
+// child it forks for each song, with the terminal and its own files already out of reach.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+
+#include "sound/player_child.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: melvane-player SONG BANK\n", stderr);
+    return 64;  // EX_USAGE
+  }
+  // A sound server that goes away is a failing device, told by EPIPE, not a crash.
+  ::signal(SIGPIPE, SIG_IGN);
+  // A hostile song that crashes the player leaves no core file in the user's directory.
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  return static_cast<int>(melvane::playSong(argv[1], argv[2]));
+}

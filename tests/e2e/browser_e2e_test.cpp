@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/fault_run.h"
 #include "harness/keys.h"
 #include "harness/pty_session.h"
 #include "harness/scratch_directory.h"
@@ -23,13 +24,6 @@ namespace {
 
 constexpr std::string_view kTitle = "Melvane   HELP:?";
 constexpr int kSongs = 200;
-
-// Colours as the terminal numbers them: the PC's blue (1) is the terminal's colour 4.
-constexpr int kBlack = 0;
-constexpr int kBlue = 4;
-constexpr int kMagenta = 5;
-constexpr int kLightGrey = 7;
-constexpr int kBrightWhite = 15;
 
 struct Colours {
   int foreground;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/detached_run.h"
+#include "harness/fault_run.h"
 #include "harness/keys.h"
 #include "harness/pty_session.h"
 #include "harness/scratch_directory.h"
@@ -20,12 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kLoaderPrompt = "Enter the filename to load (i.e.:MUSILAN.DAT): ";
 constexpr std::string_view kFirstRow = "SONG0001      SONG0002      SONG0003";
-
-std::string playlistLine(const std::string& name) {
-  return name + std::string(14 - name.size(), ' ') + "*" + name + "*\r\n";
-}
 
 // The songs in <scratch>/music/rol, the program started in <scratch> or elsewhere.
 class RolDirectory : public ::testing::Test {

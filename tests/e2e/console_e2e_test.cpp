@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/detached_run.h"
+#include "harness/fault_run.h"
 #include "harness/keys.h"
 #include "harness/pty_session.h"
 #include "harness/scratch_directory.h"
@@ -19,15 +20,6 @@ namespace melvane::e2e {
 namespace {
 
 constexpr std::string_view kTitle = "Melvane   HELP:?";
-
-// Whether the whole text matches the POSIX extended regular expression.
-bool matchesWhole(const std::string& text, const char* pattern) {
-  regex_t compiled;
-  if (::regcomp(&compiled, pattern, REG_EXTENDED | REG_NOSUB) != 0) return false;
-  const bool matched = ::regexec(&compiled, text.c_str(), 0, nullptr, 0) == 0;
-  ::regfree(&compiled);
-  return matched;
-}
 
 // A row of the browser's first page when it holds the given song files (at most five).
 std::string pageRow(int row, const std::vector<std::string>& names) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/fault_run.h"
 #include "harness/job_control.h"
 #include "harness/keys.h"
 #include "harness/picture.h"
@@ -21,7 +22,6 @@
 namespace melvane::e2e {
 namespace {
 
-constexpr std::string_view kWriterPrompt = "Enter the filename (i.e.:MUSILAN.DAT): ";
 constexpr std::string_view kCtrlZ = "\x1a";
 // Alt+Up, Alt+Home and Alt+Down (in application mode) of rxvt and urxvt.
 constexpr std::string_view kAltKeys[] = {"\x1b\x1b[A", "\x1b\x1b[7~", "\x1b\x1bOB"};
@@ -29,10 +29,6 @@ constexpr std::string_view kAltKeys[] = {"\x1b\x1b[A", "\x1b\x1b[7~", "\x1b\x1bO
 constexpr int kTaggedBackground = 5;     // magenta
 constexpr int kHighlightBackground = 4;  // the PC's blue
 constexpr int kPlainBackground = 0;
-
-std::string playlistLine(const std::string& name) {
-  return name + std::string(14 - name.size(), ' ') + "*" + name + "*\r\n";
-}
 
 StartOptions startIn(const ScratchDirectory& directory, std::vector<std::string> arguments = {}) {
   StartOptions options;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/fault_run.h"
 #include "harness/keys.h"
 #include "harness/pty_session.h"
 #include "harness/scratch_directory.h"
@@ -20,34 +21,10 @@
 namespace melvane::e2e {
 namespace {
 
-constexpr std::string_view kLoaderPrompt = "Enter the filename to load (i.e.:MUSILAN.DAT): ";
-constexpr std::string_view kWriterPrompt = "Enter the filename (i.e.:MUSILAN.DAT): ";
-constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
-
-// Colours as the terminal numbers them: the PC's blue (1) is the terminal's colour 4.
-constexpr int kBlack = 0;
-constexpr int kBlue = 4;
-constexpr int kMagenta = 5;
-constexpr int kLightGrey = 7;
-constexpr int kBrightWhite = 15;
-
-bool matchesWhole(const std::string& text, const char* pattern) {
-  regex_t compiled;
-  if (::regcomp(&compiled, pattern, REG_EXTENDED | REG_NOSUB) != 0) return false;
-  const bool matched = ::regexec(&compiled, text.c_str(), 0, nullptr, 0) == 0;
-  ::regfree(&compiled);
-  return matched;
-}
-
 // The report line of a failure; the module field "MELVANE " ends in a blank and " at address "
 // begins with one.
 std::string reportPattern(std::string_view message) {
   return "^" + std::string(message) + " in module MELVANE  at address [0-9A-F]{4}:[0-9A-F]{4}$";
-}
-
-// A playlist line: the name, blanks up to column 15, the name between asterisks, CR LF.
-std::string playlistLine(const std::string& name) {
-  return name + std::string(14 - name.size(), ' ') + "*" + name + "*\r\n";
 }
 
 // Every entry below the directory, with the bytes of the files.
@@ -93,16 +70,6 @@ StartOptions startIn(const ScratchDirectory& directory, std::vector<std::string>
 
 ::testing::AssertionResult reachPrompt(PtySession& session, std::string_view prompt) {
   return prompt == kWriterPrompt ? reachWriterPrompt(session) : waitForPrompt(session, prompt);
-}
-
-// The report's key wait drops the keys typed during its short pause, so a user who sees nothing
-// happen presses a key again.
-ExitStatus pressKeysUntilItEnds(PtySession& session) {
-  for (int press = 0; press < 20 && session.status() == ExitStatus::running(); ++press) {
-    session.send("x");
-    session.waitForExit(250ms);
-  }
-  return session.waitForExit();
 }
 
 // Whether the browser shows seven songs (five on row 1, two on row 2) with these tagged and the

@@ -30,15 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kWriterPrompt = "Enter the filename (i.e.:MUSILAN.DAT): ";
-constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 constexpr int kSongs = 40;
 // More lines than one buffer of the file channel holds, so that writing fails partway too.
 constexpr int kTagged = 30;
-
-std::string playlistLine(const std::string& name) {
-  return name + std::string(14 - name.size(), ' ') + "*" + name + "*\r\n";
-}
 
 std::string songName(int number) {
   char name[16];

@@ -12,8 +12,6 @@ namespace melvane::e2e {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 bool matchesWhole(const std::string& text, const std::string& pattern) {
   regex_t compiled;
   if (::regcomp(&compiled, pattern.c_str(), REG_EXTENDED | REG_NOSUB) != 0) return false;
@@ -21,8 +19,6 @@ bool matchesWhole(const std::string& text, const std::string& pattern) {
   ::regfree(&compiled);
   return matched;
 }
-
-}  // namespace
 
 std::string playlistLine(const std::string& name) {
   return name + std::string(14 - name.size(), ' ') + "*" + name + "*\r\n";
@@ -108,8 +104,6 @@ ExitStatus pressKeysUntilItEnds(PtySession& session) {
 }
 
 bool showsTagged(const ScreenEmulator& screen, int row, int col) {
-  constexpr int kMagenta = 5;
-  constexpr int kBrightWhite = 15;
   const Cell cell = screen.cell(row, col);
   return cell.background == kMagenta && cell.foreground == kBrightWhite;
 }

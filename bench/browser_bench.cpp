@@ -151,12 +151,12 @@ std::size_t lastFrameBytes(PageGrid grid, std::vector<Key> keys, SongPreview& pr
   return terminal.frames.back();
 }
 
-void reportBytes(benchmark::State& state, int songs, std::vector<Key> keys, std::size_t limit) {
-  const PageGrid grid = gridOf(songs);
+// The bytes of the last frame the keys give, against the limit.
+void measureBytes(benchmark::State& state, const PageGrid& grid, const std::vector<Key>& keys,
+                  SongPreview& preview, std::size_t limit) {
   std::size_t bytes = 0;
-  NoPreview none;
   for (auto _ : state) {
-    bytes = lastFrameBytes(grid, keys, none);
+    bytes = lastFrameBytes(grid, keys, preview);
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
@@ -166,6 +166,12 @@ void reportBytes(benchmark::State& state, int songs, std::vector<Key> keys, std:
     const std::string message = std::to_string(bytes) + " bytes, more than the limit";
     state.SkipWithError(message.c_str());
   }
+}
+
+void reportBytes(benchmark::State& state, int songs, const std::vector<Key>& keys,
+                 std::size_t limit) {
+  NoPreview none;
+  measureBytes(state, gridOf(songs), keys, none, limit);
 }
 
 // The same keys after "p" on the first song: row 24 says it plays, and each frame is the
@@ -181,17 +187,7 @@ void reportBytesWhilePlaying(benchmark::State& state, int songs, std::vector<Key
   SoundPreview preview(drive, "", MELVANE_PLAYER);
   const PageGrid grid = gridOf(songs);
   keys.insert(keys.begin(), characterKey('p'));
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = lastFrameBytes(grid, keys, preview);
-    benchmark::DoNotOptimize(bytes);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
-  state.counters["limit"] = static_cast<double>(limit);
-  if (bytes > limit) {
-    const std::string message = std::to_string(bytes) + " bytes, more than the limit";
-    state.SkipWithError(message.c_str());
-  }
+  measureBytes(state, grid, keys, preview, limit);
 }
 
 void BM_BytesForOneCursorMoveWhilePlaying(benchmark::State& state) {

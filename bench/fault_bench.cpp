@@ -77,17 +77,22 @@ long sleepsOf(pid_t pid) {
   return -1;
 }
 
+// Whether the first page has appeared by the deadline; if not, the benchmark fails and the
+// program is ended.
+bool awaitFirstPage(benchmark::State& state, Program& program, bench::Clock::time_point deadline) {
+  if (bench::readUntil(program.master, program.seen, "S0115", deadline)) return true;
+  state.SkipWithError("the first page did not appear");
+  end(program);
+  return false;
+}
+
 // The key wait in the browser for ten seconds: how often the program woke meanwhile.
 void IdleWakeUps(benchmark::State& state) {
   long wakeUps = 0;
   for (auto _ : state) {
     Program program = start({});
     const auto deadline = bench::Clock::now() + 10s;
-    if (!bench::readUntil(program.master, program.seen, "S0115", deadline)) {
-      state.SkipWithError("the first page did not appear");
-      end(program);
-      break;
-    }
+    if (!awaitFirstPage(state, program, deadline)) break;
     bench::readUntilQuiet(program.master, program.seen, deadline);
     const long before = sleepsOf(program.pid);
     std::this_thread::sleep_for(10s);
@@ -110,11 +115,7 @@ void SparseLoad(benchmark::State& state) {
     }
     const auto answered = bench::Clock::now();
     bench::writeAll(program.master, "big.dat\r");
-    if (!bench::readUntil(program.master, program.seen, "S0115", deadline)) {
-      state.SkipWithError("the first page did not appear");
-      end(program);
-      break;
-    }
+    if (!awaitFirstPage(state, program, deadline)) break;
     const auto drawn = bench::readUntilQuiet(program.master, program.seen, deadline);
     state.SetIterationTime(std::chrono::duration<double>(drawn - answered).count());
     end(program);
@@ -128,11 +129,7 @@ void SigtermWhileStalled(benchmark::State& state) {
   for (auto _ : state) {
     Program program = start({});
     const auto deadline = bench::Clock::now() + 10s;
-    if (!bench::readUntil(program.master, program.seen, "S0115", deadline)) {
-      state.SkipWithError("the first page did not appear");
-      end(program);
-      break;
-    }
+    if (!awaitFirstPage(state, program, deadline)) break;
     bench::readUntilQuiet(program.master, program.seen, deadline);
     bench::writeAll(program.master, "\x1b[F");  // End: the last row, from where pages turn
     const int slave = ::open(::ptsname(program.master), O_RDWR | O_NOCTTY);

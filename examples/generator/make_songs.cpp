@@ -345,7 +345,6 @@ NoteList readNoteList(std::istream& in) {
       }
       list.instruments.push_back({});
       list.instruments.back().name = name;
-      music = nullptr;
     } else if (key == "modulator" || key == "carrier") {
       if (list.instruments.empty()) throw ListError(line, "no instrument before this");
       rol::Instrument& instrument = list.instruments.back();
@@ -361,7 +360,6 @@ NoteList readNoteList(std::istream& in) {
       list.songs.back().line = line;
       list.songs.back().file = file;
       phrases.clear();
-      music = nullptr;
     } else if (key == "tempo" || key == "meter") {
       if (song == nullptr || !song->voices.empty() || !phrases.empty()) {
         throw ListError(line, "'" + std::string(key) + "' belongs before a song's music");

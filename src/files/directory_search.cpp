@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "files/dos_names.h"
+#include "files/listing_cache.h"
 #include "files/name_lookup.h"
 #include "files/name_rules.h"
 #include "files/normalise_name.h"
@@ -14,15 +15,23 @@
 
 namespace melvane {
 
+DirectorySearch::DirectorySearch(const DosDrive& drive)
+    : DirectorySearch(drive, ListingCache::DefaultSettled) {}
+
+DirectorySearch::DirectorySearch(const DosDrive& drive, std::chrono::milliseconds settled)
+    : drive_(drive), cache_(std::make_unique<ListingCache>(settled)) {}
+
+DirectorySearch::~DirectorySearch() = default;
+
 // Only the entries whose DOS extension the pattern accepts need names: the others cannot take
 // any of their names.
 const std::vector<DosEntry>& DirectorySearch::readEntries(const std::string& directory,
                                                           const DosPattern& wanted,
                                                           const std::source_location& where) {
-  cache_.startReading(directory);
+  cache_->startReading(directory);
   HostDirectory listing(directory);
   if (!listing.isOpen()) {
-    if (meansNothingThere(listing.error())) return cache_.keep({}, {}, {});
+    if (meansNothingThere(listing.error())) return cache_->keep({}, {}, {});
     raiseHostError(listing.error(), HostAction::Searching, where);
   }
   std::vector<DosEntry> candidates;
@@ -32,10 +41,10 @@ const std::vector<DosEntry>& DirectorySearch::readEntries(const std::string& dir
     }
   });
   // A directory removed meanwhile (the working directory, say) holds nothing.
-  if (error == ENOENT) return cache_.keep({}, {}, {});
+  if (error == ENOENT) return cache_->keep({}, {}, {});
   if (error != 0) raiseHostError(error, HostAction::Searching, where);
   assignDosNames(candidates);
-  return cache_.keep(wanted.extensionField(), listing.identity(), std::move(candidates));
+  return cache_->keep(wanted.extensionField(), listing.identity(), std::move(candidates));
 }
 
 std::string DirectorySearch::findFirst(std::string_view pattern, std::source_location where) {
@@ -50,7 +59,7 @@ std::string DirectorySearch::findFirst(std::string_view pattern, std::source_loc
   if (!directory) return {};
 
   const DosPattern wanted(parts.last);
-  const std::vector<DosEntry>* entries = cache_.find(*directory, wanted.extensionField());
+  const std::vector<DosEntry>* entries = cache_->find(*directory, wanted.extensionField());
   if (entries == nullptr) entries = &readEntries(*directory, wanted, where);
   for (const DosEntry& entry : *entries) {
     if (names_.size() == MaxNames) break;

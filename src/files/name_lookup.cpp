@@ -6,9 +6,11 @@
 
 #include "files/dos_names.h"
 #include "files/name_rules.h"
+#include "files/normalise_name.h"
 #include "host/host_directory.h"
 #include "host/host_errors.h"
 #include "host/host_path.h"
+#include "text/failure.h"
 #include "text/text_ops.h"
 
 namespace melvane {
@@ -99,6 +101,35 @@ std::optional<std::string> hostDirectoryOf(const DosDrive& drive,
     directory = hostPathIn(directory, found.hostName);
   }
   return directory;
+}
+
+HostFile hostFileOf(const DosDrive& drive, const std::string& normalised,
+                    const std::source_location& where) {
+  const NameParts parts = partsOf(normalised);
+  const auto directory = hostDirectoryOf(drive, parts.directory, where);
+  if (!directory) raiseFailure(FailureCode::PathNotFound, where);
+  if (parts.last.empty()) raiseFailure(FailureCode::PathFileAccessError, where);  // a directory
+  EntryLookup found = lookUpEntry(*directory, parts.last, where);
+  switch (found.outcome) {
+    case Lookup::NoDirectory:
+      raiseFailure(FailureCode::PathNotFound, where);
+    case Lookup::Found:
+      return {Lookup::Found, hostPathIn(*directory, found.hostName)};
+    case Lookup::NoEntry:
+      break;
+  }
+  return {Lookup::NoEntry, hostPathIn(*directory, withoutEmptyExtension(parts.last))};
+}
+
+std::optional<std::string> existingHostFile(std::string_view name, const DosDrive& drive) {
+  const auto where = std::source_location::current();
+  try {
+    HostFile file = hostFileOf(drive, normaliseName(name, drive, where), where);
+    if (file.outcome == Lookup::Found) return std::move(file.path);
+  } catch (const Failure&) {
+    // Refused or unreadable: for the one who asks, there is no such file.
+  }
+  return std::nullopt;
 }
 
 std::string dosNameIn(const std::string& directory, std::string_view hostName) {

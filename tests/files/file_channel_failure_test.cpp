@@ -12,6 +12,7 @@
 
 #include "files/file_channel.h"
 #include "host/host_errors.h"
+#include "host/host_io.h"
 #include "support/failure_of.h"
 #include "support/temp_dir.h"
 

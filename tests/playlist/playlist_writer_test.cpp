@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/program_end.h"
+#include "host/host_io.h"
 #include "support/screen_text.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"

@@ -18,14 +18,15 @@ constexpr std::size_t LinePiece = 255;
 
 }  // namespace
 
-class FileReader::HostFile : public InputFile {
+class FileReader::HostFile {
  public:
-  using InputFile::InputFile;
+  explicit HostFile(InputFile opened) noexcept : file(std::move(opened)) {}
+  InputFile file;
 };
 
 FileReader::FileReader(const std::string& hostPath, HostIo& io,
                        const std::function<void()>& whileReading, const std::source_location& where)
-    : file_(std::make_unique<HostFile>(hostPath, io, where)),
+    : file_(std::make_unique<HostFile>(InputFile::open(hostPath, io).orRaise(where))),
       whileReading_(whileReading),
       lastCheck_(std::chrono::steady_clock::now()) {}
 
@@ -37,10 +38,8 @@ void FileReader::readBlock(const std::source_location& where) {
     lastCheck_ = now;
     whileReading_();
   }
-  const InputFile::Got got = file_->read(buffer_.data(), buffer_.size());
-  if (got.error != 0) raiseHostError(got.error, HostAction::Reading, where);
+  filled_ = file_->file.read(buffer_.data(), buffer_.size()).orRaise(where);
   position_ = 0;
-  filled_ = got.bytes;
   if (filled_ == 0) {
     ended_ = true;
     return;
@@ -50,7 +49,7 @@ void FileReader::readBlock(const std::source_location& where) {
   // one may begin, it is passed over, and this block stands for it.
   if (std::all_of(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(filled_),
                   [](char c) { return c == 0; })) {
-    file_->skipHole();
+    file_->file.skipHole();
   }
 }
 

@@ -13,13 +13,15 @@ constexpr char LineFeed = 10;
 
 }  // namespace
 
-class FileWriter::HostFile : public ReplacementFile {
+class FileWriter::HostFile {
  public:
-  using ReplacementFile::ReplacementFile;
+  explicit HostFile(ReplacementFile created) noexcept : file(std::move(created)) {}
+  ReplacementFile file;
 };
 
 FileWriter::FileWriter(const std::string& hostPath, HostIo& io, const std::source_location& where)
-    : file_(std::make_unique<HostFile>(followLinks(hostPath, where), io, where)) {}
+    : file_(std::make_unique<HostFile>(
+          ReplacementFile::create(followLinks(hostPath).orRaise(where), io).orRaise(where))) {}
 
 FileWriter::~FileWriter() = default;
 
@@ -50,15 +52,15 @@ void FileWriter::writeText(std::string_view text, Separator separator,
 }
 
 void FileWriter::flushBuffer(const std::source_location& where) {
-  if (const int error = file_->write(buffer_.data(), waiting_); error != 0) {
-    raiseHostError(error, HostAction::Writing, where);
+  if (const HostError error = file_->file.write(buffer_.data(), waiting_)) {
+    raiseHostError(error, where);
   }
   waiting_ = 0;
 }
 
 void FileWriter::close(const std::source_location& where) {
   flushBuffer(where);
-  if (const HostError error = file_->commit()) raiseHostError(error.error, error.action, where);
+  if (const HostError error = file_->file.commit()) raiseHostError(error, where);
 }
 
 }  // namespace melvane

@@ -2,7 +2,6 @@
 #include "files/name_lookup.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "files/dos_names.h"
 #include "files/name_rules.h"
@@ -28,14 +27,15 @@ std::string toSmallLetters(std::string_view text) {
 }
 
 // A directory that may be passed through but not read: only the name as typed, or in small
-// letters, can be tried.
+// letters, can be tried. Neither there: the directory's refusal stands.
 EntryLookup probeUnreadable(const std::string& directory, std::string_view component,
-                            const std::source_location& where) {
+                            const HostError& refusal, const std::source_location& where) {
   const std::string typed(withoutEmptyExtension(component));
   for (const std::string& name : {typed, toSmallLetters(typed)}) {
-    if (pathExists(hostPathIn(directory, name))) return {Lookup::Found, name};
+    const HostResult<bool> there = pathExists(hostPathIn(directory, name));
+    if (there && *there) return {Lookup::Found, name};
   }
-  raiseHostError(EACCES, HostAction::Searching, where);
+  raiseHostError(refusal, where);
 }
 
 }  // namespace
@@ -55,19 +55,19 @@ NameParts partsOf(std::string_view normalised) {
 
 EntryLookup lookUpEntry(const std::string& directory, std::string_view component,
                         const std::source_location& where) {
-  HostDirectory listing(directory);
-  if (!listing.isOpen()) {
-    const int error = listing.error();
-    if (meansNothingThere(error)) return {Lookup::NoDirectory, {}};
-    if (error == EACCES) return probeUnreadable(directory, component, where);
-    raiseHostError(error, HostAction::Searching, where);
+  HostResult<HostDirectory> listing = HostDirectory::open(directory);
+  if (!listing) {
+    const HostError& error = listing.error();
+    if (error.nothingThere()) return {Lookup::NoDirectory, {}};
+    if (error.noAccess()) return probeUnreadable(directory, component, error, where);
+    raiseHostError(error, where);
   }
   const auto dot = component.find('.');
   const std::string_view extension =
       dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
   std::vector<DosEntry> sameExtension;
   std::string byOwnName;
-  const int error = listing.forEach([&](std::string_view name, unsigned char type) {
+  const HostError error = listing->forEach([&](std::string_view name, unsigned char type) {
     if (dosExtensionOf(name) == extension) sameExtension.push_back({std::string(name), {}, type});
     const auto form = componentForm(name);
     if (form && sameDosName(*form, component) &&
@@ -75,8 +75,9 @@ EntryLookup lookUpEntry(const std::string& directory, std::string_view component
       byOwnName = name;
     }
   });
-  if (error != 0 && error != ENOENT) raiseHostError(error, HostAction::Searching, where);
-  assignDosNames(sameExtension);  // a directory removed meanwhile holds nothing (ENOENT)
+  // A directory removed meanwhile holds nothing.
+  if (error && !error.nothingThere()) raiseHostError(error, where);
+  assignDosNames(sameExtension);
   for (DosEntry& entry : sameExtension) {
     if (sameDosName(entry.dosName, component)) return {Lookup::Found, std::move(entry.hostName)};
   }
@@ -136,13 +137,13 @@ std::string dosNameIn(const std::string& directory, std::string_view hostName) {
   const std::string extension = dosExtensionOf(hostName);
   std::vector<DosEntry> sameExtension;
   bool listed = false;
-  HostDirectory listing(directory);
-  if (listing.isOpen()) {
-    listed = listing.forEach([&](std::string_view name, unsigned char type) {
+  HostResult<HostDirectory> listing = HostDirectory::open(directory);
+  if (listing) {
+    listed = !listing->forEach([&](std::string_view name, unsigned char type) {
       if (dosExtensionOf(name) == extension) {
         sameExtension.push_back({std::string(name), {}, type});
       }
-    }) == 0;
+    });
   }
   // A directory that cannot be read names the entry as if it stood there alone.
   if (!listed) sameExtension.assign(1, DosEntry{std::string(hostName), {}, 0});

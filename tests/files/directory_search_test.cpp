@@ -195,7 +195,7 @@ TEST(DirectorySearch, ASearchAfterAChangeSeesTheChange) {
 // Run as an ordinary user, whom the permission bits bind: nobody, when the tests run as the
 // superuser, who reads every directory.
 TEST(DirectorySearch, AnUnreadableDirectoryIsAnAccessError) {
-  const testing::ReachableTempDir temp;
+  const testing::TempDir temp(testing::TempDir::Reach::Everyone);
   fs::create_directory(temp.path() / "locked");
   { std::ofstream(temp.path() / "locked" / "x.rol"); }
   fs::permissions(temp.path() / "locked", fs::perms(0711));

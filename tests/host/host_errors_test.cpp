@@ -137,7 +137,7 @@ TEST(HostError, ACallThatFailedWithoutSayingWhyStillFailed) {
 // A directory that may be passed through but not read refuses an ordinary user; the superuser
 // reads it anyway, so the check runs as nobody then.
 TEST(HostError, AnUnreadableDirectoryRefusesAccess) {
-  const testing::ReachableTempDir temp;
+  const testing::TempDir temp(testing::TempDir::Reach::Everyone);
   fs::create_directory(temp.path() / "locked");
   fs::permissions(temp.path() / "locked", fs::perms(0711));
   const int result = testing::resultAsOrdinaryUser(temp.path(), [] {

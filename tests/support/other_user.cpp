@@ -2,13 +2,11 @@
 #include "support/other_user.h"
 
 #include <grp.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
-#include <string>
 
 namespace melvane::testing {
 
@@ -23,32 +21,18 @@ bool becomeOrdinaryUser() {
 
 }  // namespace
 
-ReachableTempDir::ReachableTempDir() {
-  std::string pattern = "/tmp/mvu.XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-  std::filesystem::permissions(path_, std::filesystem::perms(0755));
-}
-
-ReachableTempDir::~ReachableTempDir() {
-  std::error_code ignored;
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-    }
-  }
-  std::filesystem::remove_all(path_, ignored);
-}
-
 int resultAsOrdinaryUser(const std::filesystem::path& directory,
                          const std::function<int()>& check) {
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     if (!becomeOrdinaryUser() || ::chdir(directory.c_str()) != 0) ::_exit(NoOrdinaryUser);
-    const int result = check();
+    // The child must never return into the test program, which would run on as a copy.
+    int result = 255;
+    try {
+      result = check();
+    } catch (...) {
+    }
     ::_exit(result >= 0 && result < NoOrdinaryUser ? result : 255);
   }
   int status = 0;

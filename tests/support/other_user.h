@@ -8,28 +8,13 @@
 
 namespace melvane::testing {
 
-// A temporary directory under /tmp that every user may reach (0755), whatever directory the
-// tests run in; removed with everything in it afterwards.
-class ReachableTempDir {
- public:
-  ReachableTempDir();
-  ~ReachableTempDir();
-  ReachableTempDir(const ReachableTempDir&) = delete;
-  ReachableTempDir& operator=(const ReachableTempDir&) = delete;
-
-  const std::filesystem::path& path() const noexcept { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // What the child could not do before it ran the check.
 inline constexpr int NoOrdinaryUser = 254;
 
 // Runs check in a child process, as the user nobody (65534) when the tests run as the
-// superuser, else as the user they run as, in the directory given; its result (0 to 253),
-// NoOrdinaryUser when the child could not become nobody or enter the directory, 255 when it
-// died.
+// superuser, else as the user they run as, in the directory given (a TempDir that Everyone
+// reaches). Its result, 0 to 253; NoOrdinaryUser when the child could not become nobody or
+// enter the directory; 255 when the check threw or the child died.
 int resultAsOrdinaryUser(const std::filesystem::path& directory, const std::function<int()>& check);
 
 }  // namespace melvane::testing

@@ -60,7 +60,10 @@ void FileWriter::flushBuffer(const std::source_location& where) {
 
 void FileWriter::close(const std::source_location& where) {
   flushBuffer(where);
-  if (const HostError error = file_->file.commit()) raiseHostError(error, where);
+  const HostError error = file_->file.commit();
+  if (!error) return;
+  if (file_->file.inPlace()) throw FailureAfterNaming(error.failure(), where);
+  raiseHostError(error, where);
 }
 
 }  // namespace melvane

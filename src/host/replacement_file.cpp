@@ -121,7 +121,8 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
       target_(std::move(other.target_)),
       targetExists_(other.targetExists_),
       fd_(other.fd_),
-      temporary_(std::move(other.temporary_)) {
+      temporary_(std::move(other.temporary_)),
+      named_(other.named_) {
   other.fd_ = -1;
   other.temporary_.clear();
 }
@@ -165,7 +166,10 @@ HostError ReplacementFile::giveName() {
     // A new file takes its name in one step; should the name have come meanwhile, or should
     // the file be replacing an old one, it goes through a hidden name like a replacement.
     if (!targetExists_) {
-      if (io_->link(fd_, target_.c_str()) == 0) return {};
+      if (io_->link(fd_, target_.c_str()) == 0) {
+        named_ = true;
+        return {};
+      }
       if (errno != EEXIST) return HostError::last(HostAction::Creating);
     }
     for (int attempt = 0;; ++attempt) {
@@ -184,6 +188,7 @@ HostError ReplacementFile::giveName() {
   if (io_->rename(temporary_.c_str(), target_.c_str()) != 0) {
     return HostError::last(HostAction::Creating);
   }
+  named_ = true;
   temporary_.clear();
   return {};
 }

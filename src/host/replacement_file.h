@@ -35,8 +35,11 @@ class ReplacementFile {
 
   // Syncs the new file, puts it in the target's place and syncs the directory. On an error
   // before the new file is in place the old one stays as it was and the new one is gone; an
-  // error after that (the directory sync) leaves the new file in place.
+  // error after that (the close, the directory sync) leaves the new file in place.
   HostError commit();
+
+  // Whether the new file has taken the target's name: from then on the old one is gone.
+  bool inPlace() const noexcept { return named_; }
 
   // Closes without completing: the new file is removed, the old one stays as it was.
   void abandon() noexcept;
@@ -52,6 +55,7 @@ class ReplacementFile {
   bool targetExists_ = false;
   int fd_ = -1;
   std::string temporary_;  // the hidden name, while the file has one that is not its own
+  bool named_ = false;
 };
 
 }  // namespace melvane

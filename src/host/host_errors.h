@@ -4,6 +4,7 @@
 // they need answered and raise the failure number it stands for.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <source_location>
 #include <utility>
@@ -58,10 +59,10 @@ class HostResult {
   HostResult(HostError error) noexcept : error_(error) {}  // NOLINT(google-explicit-constructor)
 
   explicit operator bool() const noexcept { return value_.has_value(); }
-  T& operator*() & { return *value_; }
-  const T& operator*() const& { return *value_; }
-  T* operator->() { return &*value_; }
-  const T* operator->() const { return &*value_; }
+  T& operator*() & { return held(); }
+  const T& operator*() const& { return held(); }
+  T* operator->() { return &held(); }
+  const T* operator->() const { return &held(); }
   const HostError& error() const noexcept { return error_; }
   // The value, or nothing: for a caller to whom the error only means "not known".
   const std::optional<T>& known() const noexcept { return value_; }
@@ -73,6 +74,16 @@ class HostResult {
   }
 
  private:
+  // Asking an error for its value is a fault of the program, not a failure.
+  T& held() {
+    if (!value_) std::terminate();
+    return *value_;
+  }
+  const T& held() const {
+    if (!value_) std::terminate();
+    return *value_;
+  }
+
   std::optional<T> value_;
   HostError error_;
 };

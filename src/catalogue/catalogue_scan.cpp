@@ -31,10 +31,9 @@ int countSongs(DirectorySearch& search, std::string_view pattern) {
 void scanSongs(DirectorySearch& search, std::string_view searchSpec, int songCount,
                ScanList& scanList) {
   const int kept = std::min(songCount, ScanCapacity);
-  scanList.slots[1] = songNameOf(search.findFirst(searchSpec), std::source_location::current());
+  scanList[1] = songNameOf(search.findFirst(searchSpec), std::source_location::current());
   for (int k = 2; k <= kept; ++k) {
-    scanList.slots[static_cast<std::size_t>(k)] =
-        songNameOf(search.findNext(), std::source_location::current());
+    scanList[k] = songNameOf(search.findNext(), std::source_location::current());
   }
 }
 
@@ -52,7 +51,7 @@ void placeSongs(Console& console, const ScanList& scanList, int songCount, const
       ++row;
     }
     GridCell& cell = grid.at(page, column, row);
-    cell.name = scanList.slots[static_cast<std::size_t>(k)];
+    cell.name = scanList[k];
     cell.tagFlag = loaded.playlistLoaded && isLoaded(loaded, cell.name);
     ++column;
     if (k % PageCapacity == 0) {

@@ -16,7 +16,8 @@ inline constexpr std::string_view ProgressLabel = "LOGGING FILE NUMBER:";
 
 // The number of names one complete search returns for the pattern.
 int countSongs(DirectorySearch& search, std::string_view pattern);
-// A second search fills slots 1 to songCount with the names less their last four characters.
+// A second search fills the list from name 1 on: as many names as songCount (at most the
+// list holds), each less its last four characters.
 void scanSongs(DirectorySearch& search, std::string_view searchSpec, int songCount,
                ScanList& scanList);
 // Fills the grid in page, row, column order, tags the loaded songs and shows the running count.

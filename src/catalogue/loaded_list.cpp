@@ -6,10 +6,8 @@
 namespace melvane {
 
 bool isLoaded(const LoadedList& loaded, std::string_view songName) noexcept {
-  for (int i = 1; i <= loaded.loadedCount; ++i) {
-    if (compareText(loaded.slots[static_cast<std::size_t>(i)], songName) == Order::Equal) {
-      return true;
-    }
+  for (const std::string& name : loaded.loadedNames()) {
+    if (compareText(name, songName) == Order::Equal) return true;
   }
   return false;
 }

@@ -17,7 +17,7 @@ void loadPlaylist(Console& console, FileChannel& channel, LoadedList& loaded) {
   int i = 1;
   // Lines past the table's end are not read: no file the writer makes has that many.
   while (i <= LoadedCapacity && !channel.atEnd()) {
-    loaded.slots[static_cast<std::size_t>(i)] = firstWord(channel.readLine());
+    loaded[i] = firstWord(channel.readLine());
     ++i;
   }
   loaded.loadedCount = i - 1;

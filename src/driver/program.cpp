@@ -62,7 +62,7 @@ Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
   Console console(terminal);
   const DosDrive drive;
   // A long read of the playlist still sees to signals: flushing the console does.
-  FileChannel channel(drive, HostIo::system(), [&console] { console.flush(); });
+  FileChannel channel(drive, [&console] { console.flush(); });
   DirectorySearch search(drive);
   try {
     try {

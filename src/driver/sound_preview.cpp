@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "files/file_channel.h"
+#include "files/name_lookup.h"
 #include "sound/play_status.h"
 
 namespace melvane {

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "files/directory_search.h"
 
-#include <cerrno>
-
 #include "files/dos_names.h"
+#include "files/listing_cache.h"
 #include "files/name_lookup.h"
 #include "files/name_rules.h"
 #include "files/normalise_name.h"
@@ -14,28 +13,36 @@
 
 namespace melvane {
 
+DirectorySearch::DirectorySearch(const DosDrive& drive)
+    : DirectorySearch(drive, ListingCache::DefaultSettled) {}
+
+DirectorySearch::DirectorySearch(const DosDrive& drive, std::chrono::milliseconds settled)
+    : drive_(drive), cache_(std::make_unique<ListingCache>(settled)) {}
+
+DirectorySearch::~DirectorySearch() = default;
+
 // Only the entries whose DOS extension the pattern accepts need names: the others cannot take
 // any of their names.
 const std::vector<DosEntry>& DirectorySearch::readEntries(const std::string& directory,
                                                           const DosPattern& wanted,
                                                           const std::source_location& where) {
-  cache_.startReading(directory);
-  HostDirectory listing(directory);
-  if (!listing.isOpen()) {
-    if (meansNothingThere(listing.error())) return cache_.keep({}, {}, {});
-    raiseHostError(listing.error(), HostAction::Searching, where);
+  cache_->startReading(directory);
+  HostResult<HostDirectory> listing = HostDirectory::open(directory);
+  if (!listing) {
+    if (listing.error().nothingThere()) return cache_->keep({}, {}, {});
+    raiseHostError(listing.error(), where);
   }
   std::vector<DosEntry> candidates;
-  const int error = listing.forEach([&](std::string_view name, unsigned char type) {
+  const HostError error = listing->forEach([&](std::string_view name, unsigned char type) {
     if (wanted.matchesExtension(dosExtensionOf(name))) {
       candidates.push_back({std::string(name), {}, type});
     }
   });
   // A directory removed meanwhile (the working directory, say) holds nothing.
-  if (error == ENOENT) return cache_.keep({}, {}, {});
-  if (error != 0) raiseHostError(error, HostAction::Searching, where);
+  if (error.nothingThere()) return cache_->keep({}, {}, {});
+  if (error) raiseHostError(error, where);
   assignDosNames(candidates);
-  return cache_.keep(wanted.extensionField(), listing.identity(), std::move(candidates));
+  return cache_->keep(wanted.extensionField(), listing->identity().known(), std::move(candidates));
 }
 
 std::string DirectorySearch::findFirst(std::string_view pattern, std::source_location where) {
@@ -50,15 +57,16 @@ std::string DirectorySearch::findFirst(std::string_view pattern, std::source_loc
   if (!directory) return {};
 
   const DosPattern wanted(parts.last);
-  const std::vector<DosEntry>* entries = cache_.find(*directory, wanted.extensionField());
+  const std::vector<DosEntry>* entries = cache_->find(*directory, wanted.extensionField());
   if (entries == nullptr) entries = &readEntries(*directory, wanted, where);
   for (const DosEntry& entry : *entries) {
     if (names_.size() == MaxNames) break;
     const bool hidden = entry.hostName.front() == '.';
-    if (!hidden && wanted.matches(entry.dosName) &&
-        isRegularFile(hostPathIn(*directory, entry.hostName), entry.type)) {
-      names_.push_back(entry.dosName);
-    }
+    if (hidden || !wanted.matches(entry.dosName)) continue;
+    // What the host cannot look at (a dangling link, say) is no file to offer.
+    const HostResult<bool> regular =
+        isRegularFile(hostPathIn(*directory, entry.hostName), entry.type);
+    if (regular && *regular) names_.push_back(entry.dosName);
   }
   active_ = true;
   return nextName();

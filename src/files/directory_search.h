@@ -4,27 +4,32 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "files/dos_drive.h"
-#include "files/listing_cache.h"
-#include "files/wildcard.h"
 
 namespace melvane {
+
+class DosPattern;
+class ListingCache;
+struct DosEntry;
 
 class DirectorySearch {
  public:
   // At most this many names are found; the rest of a larger directory is not shown.
   static constexpr std::size_t MaxNames = 1000;
 
+  explicit DirectorySearch(const DosDrive& drive);
   // settled: how long a directory must have stood unchanged before its listing is reused by
   // the next search; tests shorten it.
-  explicit DirectorySearch(const DosDrive& drive, std::chrono::milliseconds settled =
-                                                      ListingCache::DefaultSettled) noexcept
-      : drive_(drive), cache_(settled) {}
+  DirectorySearch(const DosDrive& drive, std::chrono::milliseconds settled);
+  ~DirectorySearch();
+  DirectorySearch(const DirectorySearch&) = delete;
+  DirectorySearch& operator=(const DirectorySearch&) = delete;
 
   // The DOS name (NAME.EXT, capitals) of the first matching ordinary file, or the empty text.
   std::string findFirst(std::string_view pattern,
@@ -43,7 +48,7 @@ class DirectorySearch {
   std::vector<std::string> names_;
   std::size_t reached_ = 0;
   bool active_ = false;
-  ListingCache cache_;
+  std::unique_ptr<ListingCache> cache_;
 };
 
 }  // namespace melvane

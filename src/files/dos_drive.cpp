@@ -8,7 +8,7 @@
 namespace melvane {
 
 CurrentDirectory DosDrive::current(std::source_location where) const {
-  WorkingDirectoryPath host = workingDirectory(where);
+  WorkingDirectoryPath host = workingDirectory().orRaise(where);
   const std::string key = host.reachedAt + '\n' + host.path;
   if (key == knownPath_) return known_;
   CurrentDirectory found;

@@ -3,16 +3,6 @@
 
 namespace melvane {
 
-namespace {
-
-std::chrono::system_clock::time_point timeOf(const timespec& t) {
-  return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(
-          std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
-}
-
-}  // namespace
-
 void ListingCache::startReading(const std::string& directory) {
   directory_ = directory;
   extensions_.clear();
@@ -26,8 +16,7 @@ const std::vector<DosEntry>& ListingCache::keep(std::string_view extensions,
                                                 std::vector<DosEntry> entries) {
   extensions_ = extensions;
   const auto trustedBefore = readingStarted_ - settled_;
-  if (identity && timeOf(identity->changed) < trustedBefore &&
-      timeOf(identity->modified) < trustedBefore) {
+  if (identity && identity->changed < trustedBefore && identity->modified < trustedBefore) {
     identity_ = identity;
   }
   entries_ = std::move(entries);
@@ -38,7 +27,8 @@ const std::vector<DosEntry>* ListingCache::find(const std::string& directory,
                                                 std::string_view extensions) {
   if (!identity_ || directory != directory_ || extensions != extensions_) return nullptr;
   // Any change to the entries since the reading gave the directory a later change time.
-  if (identityOf(directory_) != identity_) return nullptr;
+  const HostResult<DirectoryIdentity> now = identityOf(directory_);
+  if (!now || *now != *identity_) return nullptr;
   return &entries_;
 }
 

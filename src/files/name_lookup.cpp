@@ -2,13 +2,14 @@
 #include "files/name_lookup.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "files/dos_names.h"
 #include "files/name_rules.h"
+#include "files/normalise_name.h"
 #include "host/host_directory.h"
 #include "host/host_errors.h"
 #include "host/host_path.h"
+#include "text/failure.h"
 #include "text/text_ops.h"
 
 namespace melvane {
@@ -26,14 +27,15 @@ std::string toSmallLetters(std::string_view text) {
 }
 
 // A directory that may be passed through but not read: only the name as typed, or in small
-// letters, can be tried.
+// letters, can be tried. Neither there: the directory's refusal stands.
 EntryLookup probeUnreadable(const std::string& directory, std::string_view component,
-                            const std::source_location& where) {
+                            const HostError& refusal, const std::source_location& where) {
   const std::string typed(withoutEmptyExtension(component));
   for (const std::string& name : {typed, toSmallLetters(typed)}) {
-    if (pathExists(hostPathIn(directory, name))) return {Lookup::Found, name};
+    const HostResult<bool> there = pathExists(hostPathIn(directory, name));
+    if (there && *there) return {Lookup::Found, name};
   }
-  raiseHostError(EACCES, HostAction::Searching, where);
+  raiseHostError(refusal, where);
 }
 
 }  // namespace
@@ -53,19 +55,19 @@ NameParts partsOf(std::string_view normalised) {
 
 EntryLookup lookUpEntry(const std::string& directory, std::string_view component,
                         const std::source_location& where) {
-  HostDirectory listing(directory);
-  if (!listing.isOpen()) {
-    const int error = listing.error();
-    if (meansNothingThere(error)) return {Lookup::NoDirectory, {}};
-    if (error == EACCES) return probeUnreadable(directory, component, where);
-    raiseHostError(error, HostAction::Searching, where);
+  HostResult<HostDirectory> listing = HostDirectory::open(directory);
+  if (!listing) {
+    const HostError& error = listing.error();
+    if (error.nothingThere()) return {Lookup::NoDirectory, {}};
+    if (error.noAccess()) return probeUnreadable(directory, component, error, where);
+    raiseHostError(error, where);
   }
   const auto dot = component.find('.');
   const std::string_view extension =
       dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
   std::vector<DosEntry> sameExtension;
   std::string byOwnName;
-  const int error = listing.forEach([&](std::string_view name, unsigned char type) {
+  const HostError error = listing->forEach([&](std::string_view name, unsigned char type) {
     if (dosExtensionOf(name) == extension) sameExtension.push_back({std::string(name), {}, type});
     const auto form = componentForm(name);
     if (form && sameDosName(*form, component) &&
@@ -73,8 +75,9 @@ EntryLookup lookUpEntry(const std::string& directory, std::string_view component
       byOwnName = name;
     }
   });
-  if (error != 0 && error != ENOENT) raiseHostError(error, HostAction::Searching, where);
-  assignDosNames(sameExtension);  // a directory removed meanwhile holds nothing (ENOENT)
+  // A directory removed meanwhile holds nothing.
+  if (error && !error.nothingThere()) raiseHostError(error, where);
+  assignDosNames(sameExtension);
   for (DosEntry& entry : sameExtension) {
     if (sameDosName(entry.dosName, component)) return {Lookup::Found, std::move(entry.hostName)};
   }
@@ -101,17 +104,46 @@ std::optional<std::string> hostDirectoryOf(const DosDrive& drive,
   return directory;
 }
 
+HostFile hostFileOf(const DosDrive& drive, const std::string& normalised,
+                    const std::source_location& where) {
+  const NameParts parts = partsOf(normalised);
+  const auto directory = hostDirectoryOf(drive, parts.directory, where);
+  if (!directory) raiseFailure(FailureCode::PathNotFound, where);
+  if (parts.last.empty()) raiseFailure(FailureCode::PathFileAccessError, where);  // a directory
+  EntryLookup found = lookUpEntry(*directory, parts.last, where);
+  switch (found.outcome) {
+    case Lookup::NoDirectory:
+      raiseFailure(FailureCode::PathNotFound, where);
+    case Lookup::Found:
+      return {Lookup::Found, hostPathIn(*directory, found.hostName)};
+    case Lookup::NoEntry:
+      break;
+  }
+  return {Lookup::NoEntry, hostPathIn(*directory, withoutEmptyExtension(parts.last))};
+}
+
+std::optional<std::string> existingHostFile(std::string_view name, const DosDrive& drive) {
+  const auto where = std::source_location::current();
+  try {
+    HostFile file = hostFileOf(drive, normaliseName(name, drive, where), where);
+    if (file.outcome == Lookup::Found) return std::move(file.path);
+  } catch (const Failure&) {
+    // Refused or unreadable: for the one who asks, there is no such file.
+  }
+  return std::nullopt;
+}
+
 std::string dosNameIn(const std::string& directory, std::string_view hostName) {
   const std::string extension = dosExtensionOf(hostName);
   std::vector<DosEntry> sameExtension;
   bool listed = false;
-  HostDirectory listing(directory);
-  if (listing.isOpen()) {
-    listed = listing.forEach([&](std::string_view name, unsigned char type) {
+  HostResult<HostDirectory> listing = HostDirectory::open(directory);
+  if (listing) {
+    listed = !listing->forEach([&](std::string_view name, unsigned char type) {
       if (dosExtensionOf(name) == extension) {
         sameExtension.push_back({std::string(name), {}, type});
       }
-    }) == 0;
+    });
   }
   // A directory that cannot be read names the entry as if it stood there alone.
   if (!listed) sameExtension.assign(1, DosEntry{std::string(hostName), {}, 0});

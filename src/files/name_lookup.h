@@ -37,6 +37,21 @@ std::optional<std::string> hostDirectoryOf(const DosDrive& drive,
                                            std::span<const std::string_view> components,
                                            const std::source_location& where);
 
+// The host path of the entry a normalised file name stands for (Found), or of the new entry
+// that would take the name (NoEntry): failure 76 when its directory does not exist, 75 when the
+// name ends in a separator (it names a directory).
+struct HostFile {
+  Lookup outcome = Lookup::NoEntry;
+  std::string path;
+};
+HostFile hostFileOf(const DosDrive& drive, const std::string& normalised,
+                    const std::source_location& where);
+
+// The host path of the existing entry that a DOS file name stands for, found by the rules the
+// file channel finds its files by (a name in any case, an alias, a directory of the name's own);
+// nothing when there is none, or when the name is refused or cannot be looked up.
+std::optional<std::string> existingHostFile(std::string_view name, const DosDrive& drive);
+
 // The DOS name that the entry has in the host directory.
 std::string dosNameIn(const std::string& directory, std::string_view hostName);
 

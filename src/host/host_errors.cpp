@@ -45,12 +45,21 @@ FailureCode failureOfHostError(int error, HostAction action) noexcept {
   }
 }
 
-void raiseHostError(int error, HostAction action, const std::source_location& where) {
-  raiseFailure(failureOfHostError(error, action), where);
+HostError HostError::last(HostAction action) noexcept {
+  // A call that failed without saying why still failed.
+  return {errno != 0 ? errno : EIO, action};
 }
 
-bool meansNothingThere(int error) noexcept {
-  return error == ENOENT || error == ENOTDIR || error == ELOOP;
+bool HostError::nothingThere() const noexcept {
+  return number_ == ENOENT || number_ == ENOTDIR || number_ == ELOOP;
+}
+
+bool HostError::noAccess() const noexcept {
+  return number_ == EACCES;
+}
+
+void raiseHostError(const HostError& error, const std::source_location& where) {
+  raiseFailure(error.failure(), where);
 }
 
 }  // namespace melvane

@@ -3,17 +3,16 @@
 // one of them fail partway the way a full or failing disk does.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <functional>
 
 namespace melvane {
 
 struct HostIo {
-  // Each returns what the system call of its name returns and sets errno the same way.
-  std::function<ssize_t(int, void*, std::size_t)> read;
-  std::function<ssize_t(int, const void*, std::size_t)> write;
+  // Each returns what the system call of its name returns (ssize_t is std::ptrdiff_t on Linux)
+  // and sets errno the same way.
+  std::function<std::ptrdiff_t(int, void*, std::size_t)> read;
+  std::function<std::ptrdiff_t(int, const void*, std::size_t)> write;
   std::function<int(int)> fsync;
   std::function<int(const char*, const char*)> rename;
   // Gives the unnamed file open on the descriptor a name (linkat); fails with EEXIST when

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "host/host_errors.h"
-
 namespace melvane {
 
 namespace {
@@ -16,19 +14,18 @@ namespace {
 // What the kernel shows for a directory that has been removed, after the path it had.
 constexpr std::string_view RemovedMark = " (deleted)";
 
-std::string removedWorkingDirectory() {
-  std::vector<char> buffer(256);
-  for (;;) {
-    const ssize_t n = ::readlink("/proc/self/cwd", buffer.data(), buffer.size());
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < buffer.size()) {
-      std::string path(buffer.data(), static_cast<std::size_t>(n));
-      if (!path.starts_with('/') || !path.ends_with(RemovedMark)) return {};
-      path.resize(path.size() - RemovedMark.size());
-      return path;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
+constexpr std::size_t FirstBufferSize = 256;
+
+// The path a removed working directory had; nothing there when it is not one.
+HostResult<WorkingDirectoryPath> removedWorkingDirectory() {
+  const HostError gone(ENOENT, HostAction::Searching);
+  HostResult<std::string> link = readLink("/proc/self/cwd");
+  if (!link) return gone;
+  std::string path = std::move(*link);
+  if (!path.starts_with('/') || !path.ends_with(RemovedMark)) return gone;
+  path.resize(path.size() - RemovedMark.size());
+  // Removed while we stand in it: it holds nothing now, but it is still where we are.
+  return WorkingDirectoryPath{std::move(path), "."};
 }
 
 }  // namespace
@@ -40,25 +37,41 @@ std::string hostPathIn(std::string_view directory, std::string_view name) {
   return path;
 }
 
-bool pathExists(const std::string& path) noexcept {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
+std::string directoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-WorkingDirectoryPath workingDirectory(const std::source_location& where) {
-  std::vector<char> buffer(256);
+HostResult<bool> pathExists(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0) return true;
+  const HostError error = HostError::last(HostAction::Searching);
+  if (error.nothingThere()) return false;
+  return error;
+}
+
+HostResult<std::string> readLink(const std::string& path) {
+  std::vector<char> buffer(FirstBufferSize);
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return HostError::last(HostAction::Searching);
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      return std::string(buffer.data(), static_cast<std::size_t>(n));
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+HostResult<WorkingDirectoryPath> workingDirectory() {
+  std::vector<char> buffer(FirstBufferSize);
   for (;;) {
     if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
       std::string path = buffer.data();
-      return {path, std::move(path)};
+      return WorkingDirectoryPath{path, std::move(path)};
     }
-    if (errno == ENOENT) {
-      // Removed while we stand in it: it holds nothing now, but it is still where we are.
-      std::string path = removedWorkingDirectory();
-      if (path.empty()) raiseHostError(ENOENT, HostAction::Searching, where);
-      return {std::move(path), "."};
-    }
-    if (errno != ERANGE) raiseHostError(errno, HostAction::Searching, where);
+    if (errno == ENOENT) return removedWorkingDirectory();
+    if (errno != ERANGE) return HostError::last(HostAction::Searching);
     buffer.resize(buffer.size() * 2);
   }
 }

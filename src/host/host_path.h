@@ -1,19 +1,26 @@
 // SPDX-License-Identifier: MIT
-// Host paths as the file services build them, and the few questions they ask the host about
-// a path.
+// Host paths as the program builds them, and the few questions it asks the host about a path.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "host/host_errors.h"
 
 namespace melvane {
 
 // The path of the entry with this name in the directory.
 std::string hostPathIn(std::string_view directory, std::string_view name);
 
+// The directory of a path: what comes before its last "/" ("/" for one at the top, "." for a
+// bare name). Plain string work: the path is not looked at.
+std::string directoryOf(const std::string& path);
+
 // Whether anything, even a dangling link, stands at the path.
-bool pathExists(const std::string& path) noexcept;
+HostResult<bool> pathExists(const std::string& path);
+
+// What the symbolic link at the path holds, however long.
+HostResult<std::string> readLink(const std::string& path);
 
 struct WorkingDirectoryPath {
   // The path from the root, also of a directory that has been removed: the path it had.
@@ -23,7 +30,7 @@ struct WorkingDirectoryPath {
   std::string reachedAt;
 };
 
-// The process's working directory; a failure should the host not tell it.
-WorkingDirectoryPath workingDirectory(const std::source_location& where);
+// The process's working directory.
+HostResult<WorkingDirectoryPath> workingDirectory();
 
 }  // namespace melvane

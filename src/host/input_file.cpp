@@ -7,32 +7,34 @@
 
 #include <cerrno>
 
-#include "host/host_errors.h"
-
 namespace melvane {
 
-InputFile::InputFile(const std::string& path, HostIo& io, const std::source_location& where)
-    : io_(io) {
+HostResult<InputFile> InputFile::open(const std::string& path, HostIo& io) {
   // Not blocking, so that a FIFO of that name cannot hang the program before it is refused.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd_ < 0) raiseHostError(errno, HostAction::Opening, where);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return HostError::last(HostAction::Opening);
+  InputFile file(fd, io);
   struct stat status {};
-  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd_);
-    raiseFailure(FailureCode::PathFileAccessError, where);
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return HostError(EISDIR, HostAction::Opening);
   }
-  ::fcntl(fd_, F_SETFL, 0);
+  ::fcntl(fd, F_SETFL, 0);
+  return file;
+}
+
+InputFile::InputFile(InputFile&& other) noexcept : io_(other.io_), fd_(other.fd_) {
+  other.fd_ = -1;
 }
 
 InputFile::~InputFile() {
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
-InputFile::Got InputFile::read(char* data, std::size_t size) {
+HostResult<std::size_t> InputFile::read(char* data, std::size_t size) {
   for (;;) {
-    const ssize_t n = io_.read(fd_, data, size);
-    if (n >= 0) return {static_cast<std::size_t>(n), 0};
-    if (errno != EINTR) return {0, errno};
+    const ssize_t n = io_->read(fd_, data, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return HostError::last(HostAction::Reading);
   }
 }
 

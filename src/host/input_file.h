@@ -3,35 +3,36 @@
 #pragma once
 
 #include <cstddef>
-#include <source_location>
 #include <string>
 
+#include "host/host_errors.h"
 #include "host/host_io.h"
 
 namespace melvane {
 
 class InputFile {
  public:
-  // Opens the file at the path; anything but an ordinary file is refused as an access error
+  // Opens the file at the path; anything but an ordinary file is refused as a directory is
   // (75), other refusals as the host names them.
-  InputFile(const std::string& path, HostIo& io, const std::source_location& where);
+  static HostResult<InputFile> open(const std::string& path, HostIo& io);
   ~InputFile();
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&&) = delete;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  struct Got {
-    std::size_t bytes = 0;  // 0 at the end of the file
-    int error = 0;          // set when the read failed
-  };
-  // Up to size bytes from the reading position.
-  Got read(char* data, std::size_t size);
+  // Up to size bytes from the reading position: how many, 0 at the end of the file.
+  HostResult<std::size_t> read(char* data, std::size_t size);
 
   // Moves the reading position over the hole that begins there, if one does: a stretch the
-  // file system keeps no data for, which would read as NUL bytes. Whether there was one.
+  // file system keeps no data for, which would read as NUL bytes. Whether there was one; a file
+  // system that cannot tell has none.
   bool skipHole() noexcept;
 
  private:
-  HostIo& io_;
+  InputFile(int fd, HostIo& io) noexcept : io_(&io), fd_(fd) {}
+
+  HostIo* io_;
   int fd_ = -1;
 };
 

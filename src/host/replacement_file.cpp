@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+
+#include "host/host_path.h"
 
 namespace melvane {
 
@@ -45,29 +46,17 @@ std::string hiddenName(const std::string& target, int attempt) {
          uniqueSuffix(attempt);
 }
 
-std::string readLink(const std::string& path) {
-  std::vector<char> buffer(256);
-  for (;;) {
-    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < buffer.size()) {
-      return std::string(buffer.data(), static_cast<std::size_t>(n));
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 // The target may be written when this process could open it for writing (asked without opening
 // it, which watchers of the file would take for a change); a file with no write permission for
 // anyone counts as read-only even for the superuser.
-void checkWritable(const std::string& target, const struct stat& status,
-                   const std::source_location& where) {
+HostError checkWritable(const std::string& target, const struct stat& status) {
   if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0) {
-    raiseHostError(EACCES, HostAction::Opening, where);
+    return {EACCES, HostAction::Opening};
   }
   if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    raiseHostError(errno, HostAction::Opening, where);
+    return HostError::last(HostAction::Opening);
   }
+  return {};
 }
 
 // A file system without unnamed files says so in one of these ways (EISDIR: a kernel that does
@@ -78,40 +67,43 @@ bool noUnnamedFiles(int error) noexcept {
 
 }  // namespace
 
-std::string directoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string followLinks(std::string path, const std::source_location& where) {
+HostResult<std::string> followLinks(std::string path) {
   for (int hop = 0; hop < MaxLinkHops; ++hop) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    const std::string link = readLink(path);
-    if (link.empty()) return path;
-    path = link.front() == '/' ? link : directoryOf(path).append("/").append(link);
+    const HostResult<std::string> link = readLink(path);
+    // Gone or changed meanwhile: the path is what there is to write to.
+    if (!link || link->empty()) return path;
+    path = link->front() == '/' ? *link : hostPathIn(directoryOf(path), *link);
   }
   // Links that never end name no file: the path to one cannot be found.
-  raiseHostError(ELOOP, HostAction::Creating, where);
+  return HostError(ELOOP, HostAction::Creating);
 }
 
-ReplacementFile::ReplacementFile(std::string target, HostIo& io, const std::source_location& where)
-    : io_(io), target_(std::move(target)) {
+HostResult<ReplacementFile> ReplacementFile::create(std::string target, HostIo& io) {
+  ReplacementFile file(std::move(target), io);
+  if (const HostError error = file.open()) return error;
+  return file;
+}
+
+HostError ReplacementFile::open() {
   struct stat status {};
   targetExists_ = ::stat(target_.c_str(), &status) == 0;
-  if (!targetExists_ && errno != ENOENT) raiseHostError(errno, HostAction::Opening, where);
-  if (targetExists_) checkWritable(target_, status, where);
+  if (!targetExists_ && errno != ENOENT) return HostError::last(HostAction::Opening);
+  if (targetExists_) {
+    if (const HostError refused = checkWritable(target_, status)) return refused;
+  }
 
   const mode_t mode = targetExists_ ? (status.st_mode & 0777) : NewFileMode;
   fd_ = ::open(directoryOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (fd_ < 0 && !noUnnamedFiles(errno)) raiseHostError(errno, HostAction::Creating, where);
+  if (fd_ < 0 && !noUnnamedFiles(errno)) return HostError::last(HostAction::Creating);
   for (int attempt = 0; fd_ < 0; ++attempt) {
     temporary_ = hiddenName(target_, attempt);
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (fd_ < 0 && (errno != EEXIST || attempt == MaxAttempts)) {
+      const HostError error = HostError::last(HostAction::Creating);
       temporary_.clear();
-      raiseHostError(errno, HostAction::Creating, where);
+      return error;
     }
   }
   if (targetExists_) {
@@ -121,28 +113,40 @@ ReplacementFile::ReplacementFile(std::string target, HostIo& io, const std::sour
     }
     ::fchmod(fd_, status.st_mode & 07777);
   }
+  return {};
+}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : io_(other.io_),
+      target_(std::move(other.target_)),
+      targetExists_(other.targetExists_),
+      fd_(other.fd_),
+      temporary_(std::move(other.temporary_)),
+      named_(other.named_) {
+  other.fd_ = -1;
+  other.temporary_.clear();
 }
 
 ReplacementFile::~ReplacementFile() {
   abandon();
 }
 
-int ReplacementFile::write(const char* data, std::size_t size) {
+HostError ReplacementFile::write(const char* data, std::size_t size) {
   std::size_t written = 0;
   while (written < size) {
-    const ssize_t n = io_.write(fd_, data + written, size - written);
+    const ssize_t n = io_->write(fd_, data + written, size - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
+    if (n < 0) return HostError::last(HostAction::Writing);
+    if (n == 0) return {ENOSPC, HostAction::Writing};
     written += static_cast<std::size_t>(n);
   }
-  return 0;
+  return {};
 }
 
 HostError ReplacementFile::commit() {
   HostError failed;
-  if (io_.fsync(fd_) != 0) {
-    failed = {errno, HostAction::Writing};
+  if (io_->fsync(fd_) != 0) {
+    failed = HostError::last(HostAction::Writing);
   } else {
     failed = giveName();
   }
@@ -153,7 +157,7 @@ HostError ReplacementFile::commit() {
   // The new file is in place from here on.
   const int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) return {errno, HostAction::Writing};
+  if (fd >= 0 && ::close(fd) != 0) return HostError::last(HostAction::Writing);
   return syncDirectory();
 }
 
@@ -162,23 +166,29 @@ HostError ReplacementFile::giveName() {
     // A new file takes its name in one step; should the name have come meanwhile, or should
     // the file be replacing an old one, it goes through a hidden name like a replacement.
     if (!targetExists_) {
-      if (io_.link(fd_, target_.c_str()) == 0) return {};
-      if (errno != EEXIST) return {errno, HostAction::Creating};
+      if (io_->link(fd_, target_.c_str()) == 0) {
+        named_ = true;
+        return {};
+      }
+      if (errno != EEXIST) return HostError::last(HostAction::Creating);
     }
     for (int attempt = 0;; ++attempt) {
       temporary_ = hiddenName(target_, attempt);
-      if (io_.link(fd_, temporary_.c_str()) == 0) break;
-      const int error = errno;
+      if (io_->link(fd_, temporary_.c_str()) == 0) break;
+      const HostError error = HostError::last(HostAction::Creating);
       temporary_.clear();
-      if (error != EEXIST || attempt == MaxAttempts) return {error, HostAction::Creating};
+      if (error.number() != EEXIST || attempt == MaxAttempts) return error;
     }
   } else {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) return {errno, HostAction::Writing};
+    if (::close(fd) != 0) return HostError::last(HostAction::Writing);
   }
   // A kill right here is the one moment that can leave the hidden name behind.
-  if (io_.rename(temporary_.c_str(), target_.c_str()) != 0) return {errno, HostAction::Creating};
+  if (io_->rename(temporary_.c_str(), target_.c_str()) != 0) {
+    return HostError::last(HostAction::Creating);
+  }
+  named_ = true;
   temporary_.clear();
   return {};
 }
@@ -187,11 +197,12 @@ HostError ReplacementFile::syncDirectory() {
   // The new name is only lasting once the directory holding it is on the disk too.
   const int directory = ::open(directoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory < 0) return {};
-  const int synced = io_.fsync(directory);
-  const int error = errno;
+  const int synced = io_->fsync(directory);
+  const HostError error = synced != 0 ? HostError::last(HostAction::Writing) : HostError();
   ::close(directory);
-  if (synced != 0 && error != EINVAL) return {error, HostAction::Writing};
-  return {};
+  // A directory that cannot be synced (EINVAL) has nothing to sync.
+  if (error.number() == EINVAL) return {};
+  return error;
 }
 
 void ReplacementFile::abandon() noexcept {

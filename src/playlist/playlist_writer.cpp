@@ -46,6 +46,8 @@ void writePlaylist(Console& console, FileChannel& channel, const PageGrid& grid,
     try {
       writeTaggedLines(channel, name, grid);
       break;
+    } catch (const FailureAfterNaming&) {
+      throw;  // the new file has its name and the old one is gone: nothing to try again
     } catch (const Failure& failure) {
       channel.abandon();  // the new file goes; the old one was never touched
       console.printText(failureMessage(failure.number()), Separator::EndLine);

@@ -15,7 +15,8 @@ inline constexpr std::string_view SavePrompt = "Enter the filename (i.e.:MUSILAN
 
 // Asks for the file's name, writes the lines, closes the file and ends the program. When the
 // file cannot be written, its failure's message stands below the answer and the name is asked
-// for again, as often as needed; the old file stays as it was.
+// for again, as often as needed; the old file stays as it was. A failure once the new file has
+// taken the name (its close, the directory's sync) ends the program as any other failure does.
 [[noreturn]] void writePlaylist(Console& console, FileChannel& channel, const PageGrid& grid,
                                 const LoadedList& loaded);
 

@@ -31,7 +31,7 @@ struct Placed {
   LoadedList loaded;
 
   explicit Placed(int count) {
-    for (int k = 1; k <= count; ++k) scanList->slots[static_cast<std::size_t>(k)] = songName(k);
+    for (int k = 1; k <= count; ++k) (*scanList)[k] = songName(k);
     placeSongs(console, *scanList, count, loaded, *grid);
   }
 };
@@ -68,12 +68,12 @@ TEST(PlaceSongs, OnlyNamesOfTheLoadedPlaylistStartTagged) {
   Console console(terminal);
   auto scanList = std::make_unique<ScanList>();
   auto grid = std::make_unique<PageGrid>();
-  scanList->slots[1] = "WALTZ";
-  scanList->slots[2] = "TANGO";
-  scanList->slots[3] = "waltz";
+  (*scanList)[1] = "WALTZ";
+  (*scanList)[2] = "TANGO";
+  (*scanList)[3] = "waltz";
   LoadedList loaded;
-  loaded.slots[1] = "WALTZ";
-  loaded.slots[2] = "GONE";
+  loaded[1] = "WALTZ";
+  loaded[2] = "GONE";
   loaded.loadedCount = 2;
   loaded.playlistLoaded = true;
   placeSongs(console, *scanList, 3, loaded, *grid);
@@ -97,9 +97,9 @@ TEST(ScanSongs, TwoSearchesCountAndListTheDirectory) {
   ASSERT_EQ(count, 3);
   auto scanList = std::make_unique<ScanList>();
   scanSongs(search, "*.rol", count, *scanList);
-  EXPECT_EQ(scanList->slots[1], "BACH");
-  EXPECT_EQ(scanList->slots[2], "TANGO");
-  EXPECT_EQ(scanList->slots[3], "WALTZ");
+  EXPECT_EQ((*scanList)[1], "BACH");
+  EXPECT_EQ((*scanList)[2], "TANGO");
+  EXPECT_EQ((*scanList)[3], "WALTZ");
 }
 
 TEST(ScanSongs, ADirectoryThatLostFilesBetweenTheSearchesIsAFailure) {

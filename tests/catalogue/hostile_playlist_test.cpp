@@ -24,7 +24,7 @@ using testing::TempDir;
 using testing::WorkingDirectory;
 
 struct Outcome {
-  std::vector<std::string> names;  // the LoadedList's slots in use
+  std::vector<std::string> names;  // the LoadedList's names in use
   std::optional<int> failure;      // the failure number, when loading failed
 };
 
@@ -48,7 +48,7 @@ Outcome load(std::string_view contents) {
   }
   EXPECT_TRUE(loaded->playlistLoaded);
   for (int i = 1; i <= loaded->loadedCount; ++i) {
-    outcome.names.push_back(loaded->slots[static_cast<std::size_t>(i)]);
+    outcome.names.push_back((*loaded)[i]);
   }
   return outcome;
 }

@@ -21,7 +21,7 @@ struct Loaded {
   std::vector<std::string> names() const {
     std::vector<std::string> result;
     for (int i = 1; i <= list->loadedCount; ++i) {
-      result.push_back(list->slots[static_cast<std::size_t>(i)]);
+      result.push_back((*list)[i]);
     }
     return result;
   }
@@ -70,7 +70,7 @@ TEST(PlaylistLoader, ReadsAsManyLinesAsTheWriterCanWriteAndNoMore) {
   dir.write("BIG.DAT", contents);
   const Loaded loaded = loadFile(dir, "BIG.DAT");
   ASSERT_EQ(loaded.list->loadedCount, LoadedCapacity);
-  EXPECT_EQ(loaded.list->slots[LoadedCapacity], "N1000");
+  EXPECT_EQ((*loaded.list)[LoadedCapacity], "N1000");
 }
 
 TEST(PlaylistLoader, AMissingFileIsFileNotFound) {
@@ -85,8 +85,8 @@ TEST(PlaylistLoader, AMissingFileIsFileNotFound) {
 
 TEST(IsLoaded, ExactComparison) {
   LoadedList loaded;
-  loaded.slots[1] = "WALTZ";
-  loaded.slots[2] = "";
+  loaded[1] = "WALTZ";
+  loaded[2] = "";
   EXPECT_FALSE(isLoaded(loaded, "WALTZ"));  // nothing counted yet
   loaded.loadedCount = 2;
   EXPECT_TRUE(isLoaded(loaded, "WALTZ"));

@@ -3,6 +3,7 @@
 // answer, the prompt again, and a second answer that works writes the list. Every file that
 // was there stays as it was, and nothing is left behind.
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -209,6 +210,74 @@ INSTANTIATE_TEST_SUITE_P(
         RetryCase{"IoErrorInFsync", "bad/old.dat", "Device I/O error",
                   [](RetryFixture& f) { return failingCall(f, "fsync"); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A failure once the new playlist has its name: the old one is gone, so there is nothing to try
+// again. The report of the failure, status 255, and the new file in place.
+struct NamedCase {
+  const char* name;
+  const char* answer;
+  const char* file;  // in the place, holding the tagged lines afterwards
+  const char* failPath;
+  const char* failCall;
+};
+
+void PrintTo(const NamedCase& named, std::ostream* out) {
+  *out << named.name;
+}
+
+class OnceNamed : public ::testing::TestWithParam<NamedCase> {
+ protected:
+  ScratchDirectory directory_;
+};
+
+// Whether the file system gives unnamed files, which get their name by a link: only then does
+// the close come after the naming.
+bool makesUnnamedFiles(const fs::path& directory) {
+  const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+TEST_P(OnceNamed, AFailureAfterTheNamingIsReportedAndTheNewFileStays) {
+  const NamedCase& named = GetParam();
+  directory_.writeSongFiles(kSongs);
+  const fs::path place = directory_.path() / "bad";
+  fs::create_directory(place);
+  RetryFixture::writeOldPlaylist(place);
+  if (!makesUnnamedFiles(place)) GTEST_SKIP() << "no unnamed files on this file system";
+  auto expected = treeOf(directory_.path());
+  expected[std::string("bad/") + named.file] = taggedLines();
+
+  StartOptions options;
+  options.directory = directory_.path();
+  PtySession session(withFaults(options, {{"FAULT_SHIM_FAIL_PATH", named.failPath},
+                                          {"FAULT_SHIM_FAIL_CALL", named.failCall},
+                                          {"FAULT_SHIM_TMPFILE", "allow"}}));
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send(std::string(kTagged, ' ') + std::string(keys::kEnter));
+  ASSERT_TRUE(session.waitForRowText(1, withoutTrailingBlanks(kWriterPrompt)));
+  session.send(std::string(named.answer) + std::string(keys::kEnter));
+  ASSERT_TRUE(session.waitFor([&] { return session.screen().contains(kHitAnyKey); },
+                              kDefaultTimeout, "the report"));
+  EXPECT_TRUE(showsReport(session.screen(), "Device I/O error"));
+  for (int row = 2; row <= session.screen().rows(); ++row) {
+    EXPECT_FALSE(session.screen().rowText(row).starts_with(withoutTrailingBlanks(kWriterPrompt)))
+        << "asked again on row " << row;
+  }
+  EXPECT_EQ(pressKeysUntilItEnds(session), ExitStatus::exited(255));
+  EXPECT_TRUE(session.terminalGivenBack());
+  EXPECT_EQ(treeOf(directory_.path()), expected) << "the new file in place, no other";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, OnceNamed,
+                         ::testing::Values(NamedCase{"CloseAfterTheLinkOfANewFile", "bad/new.dat",
+                                                     "NEW.DAT", "/bad/", "close"},
+                                           NamedCase{"CloseAfterTheRenameOverTheOldFile",
+                                                     "bad/old.dat", "OLD.DAT", "/bad/", "close"},
+                                           NamedCase{"TheDirectorysSync", "bad/old.dat", "OLD.DAT",
+                                                     "/bad", "dirsync"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteRetry, CtrlCAtThePromptAgainBreaksOffWithStatusZeroAndWritesNothing) {
   ScratchDirectory directory;

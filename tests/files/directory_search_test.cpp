@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/failure_of.h"
+#include "support/other_user.h"
 #include "support/temp_dir.h"
 
 namespace melvane {
@@ -190,15 +192,20 @@ TEST(DirectorySearch, ASearchAfterAChangeSeesTheChange) {
   EXPECT_EQ(allNames(search, "s\\*.rol"), std::vector<std::string>{});
 }
 
+// Run as an ordinary user, whom the permission bits bind: nobody, when the tests run as the
+// superuser, who reads every directory.
 TEST(DirectorySearch, AnUnreadableDirectoryIsAnAccessError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every directory";
-  const testing::TempDir temp;
-  temp.write("locked/x.rol");
-  const testing::WorkingDirectory in(temp.path());
-  fs::permissions(temp.path() / "locked", fs::perms::owner_exec);
-  const DosDrive drive;
-  DirectorySearch search(drive);
-  EXPECT_EQ(failureOf([&] { search.findFirst("locked\\*.rol"); }), 75);
+  const testing::TempDir temp(testing::TempDir::Reach::Everyone);
+  fs::create_directory(temp.path() / "locked");
+  { std::ofstream(temp.path() / "locked" / "x.rol"); }
+  fs::permissions(temp.path() / "locked", fs::perms(0711));
+  const int result = testing::resultAsOrdinaryUser(temp.path(), [] {
+    const DosDrive drive;
+    DirectorySearch search(drive);
+    return failureOf([&] { search.findFirst("locked\\*.rol"); });
+  });
+  ASSERT_NE(result, testing::NoOrdinaryUser) << "cannot run as an ordinary user here";
+  EXPECT_EQ(result, 75);
 }
 
 }  // namespace

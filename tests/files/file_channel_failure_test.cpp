@@ -12,6 +12,7 @@
 
 #include "files/file_channel.h"
 #include "host/host_errors.h"
+#include "host/host_io.h"
 #include "support/failure_of.h"
 #include "support/temp_dir.h"
 
@@ -103,6 +104,62 @@ TEST(ChannelFaults, TheOldFileSurvivesEveryFailure) {
     EXPECT_EQ(entriesOf(temp.path()), std::vector<std::string>{"PLAY.LST"}) << c.what;
     EXPECT_EQ(failureOf([&] { channel.writeText("x", Separator::EndLine); }), 52)
         << c.what << ": the channel is closed after the failure";
+  }
+}
+
+// How closing the channel ended: the failure number, and whether it came after the naming.
+struct Closing {
+  int failure = 0;
+  bool afterNaming = false;
+};
+
+Closing closingOf(FileChannel& channel) {
+  try {
+    channel.closeFile();
+  } catch (const FailureAfterNaming& failure) {
+    return {failure.number(), true};
+  } catch (const Failure& failure) {
+    return {failure.number(), false};
+  }
+  return {};
+}
+
+// The directory's sync comes after the new file took its name: the old file is gone, so the
+// failure says so by its kind, and the new file stays.
+TEST(ChannelFaults, AFailureOnceTheNewFileHasItsNameLeavesItInPlace) {
+  for (const bool replacing : {true, false}) {
+    SCOPED_TRACE(replacing ? "replacing" : "new");
+    const testing::TempDir temp;
+    if (replacing) temp.write("PLAY.LST", OldContents);
+    const testing::WorkingDirectory in(temp.path());
+    const DosDrive drive;
+    FaultyHost host{FaultyHost::Call::Fsync, 2, EIO};
+    FileChannel channel(drive, host.io());
+    channel.openOutput("PLAY.LST");
+    channel.writeText("NEW", Separator::EndLine);
+    const Closing closing = closingOf(channel);
+    EXPECT_EQ(closing.failure, 57);
+    EXPECT_TRUE(closing.afterNaming);
+    EXPECT_EQ(temp.read("PLAY.LST"), "NEW\r\n");
+    EXPECT_EQ(entriesOf(temp.path()), std::vector<std::string>{"PLAY.LST"});
+    EXPECT_EQ(failureOf([&] { channel.writeText("x", Separator::EndLine); }), 52);
+  }
+}
+
+TEST(ChannelFaults, FailuresBeforeTheNamingAreNoFailureAfterIt) {
+  const testing::TempDir temp;
+  temp.write("PLAY.LST", OldContents);
+  const testing::WorkingDirectory in(temp.path());
+  const DosDrive drive;
+  for (const FaultyHost::Call call : {FaultyHost::Call::Fsync, FaultyHost::Call::Rename}) {
+    FaultyHost host{call, 1, EIO};
+    FileChannel channel(drive, host.io());
+    channel.openOutput("PLAY.LST");
+    channel.writeText("NEW", Separator::EndLine);
+    const Closing closing = closingOf(channel);
+    EXPECT_EQ(closing.failure, 57);
+    EXPECT_FALSE(closing.afterNaming) << "the old file was still there";
+    EXPECT_EQ(temp.read("PLAY.LST"), OldContents);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/file_channel.h"
+#include "host/host_io.h"
 #include "support/temp_dir.h"
 
 namespace melvane {

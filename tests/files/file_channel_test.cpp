@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files/name_lookup.h"
 #include "support/failure_of.h"
 #include "support/temp_dir.h"
 #include "text/text_ops.h"

@@ -28,7 +28,7 @@ std::vector<std::string> entriesOf(const fs::path& directory) {
 }
 
 void writeAll(ReplacementFile& file, const std::string& bytes) {
-  ASSERT_EQ(file.write(bytes.data(), bytes.size()), 0);
+  ASSERT_FALSE(file.write(bytes.data(), bytes.size()));
 }
 
 class ReplacementFileTest : public ::testing::Test {
@@ -43,7 +43,7 @@ class ReplacementFileTest : public ::testing::Test {
 // Until it is complete the new file has no name at all, so a process killed while writing it
 // leaves nothing behind.
 TEST_F(ReplacementFileTest, ANewFileHasNoNameUntilItIsComplete) {
-  ReplacementFile file(target("NEW.DAT"), io_, here_);
+  ReplacementFile file = ReplacementFile::create(target("NEW.DAT"), io_).orRaise(here_);
   writeAll(file, "LINE\r\n");
   EXPECT_TRUE(entriesOf(temp_.path()).empty());
   EXPECT_FALSE(file.commit());
@@ -54,7 +54,7 @@ TEST_F(ReplacementFileTest, ANewFileHasNoNameUntilItIsComplete) {
 TEST_F(ReplacementFileTest, TheOldFileStaysUntilTheNewOneTakesItsPlaceWithItsPermissions) {
   temp_.write("OLD.DAT", "OLD\r\n");
   fs::permissions(temp_.path() / "OLD.DAT", fs::perms(0640));
-  ReplacementFile file(target("OLD.DAT"), io_, here_);
+  ReplacementFile file = ReplacementFile::create(target("OLD.DAT"), io_).orRaise(here_);
   writeAll(file, "NEW\r\n");
   EXPECT_EQ(entriesOf(temp_.path()), std::vector<std::string>{"OLD.DAT"});
   EXPECT_EQ(temp_.read("OLD.DAT"), "OLD\r\n");
@@ -65,7 +65,7 @@ TEST_F(ReplacementFileTest, TheOldFileStaysUntilTheNewOneTakesItsPlaceWithItsPer
 }
 
 TEST_F(ReplacementFileTest, ANameTakenWhileTheNewFileWasWrittenIsReplaced) {
-  ReplacementFile file(target("NEW.DAT"), io_, here_);
+  ReplacementFile file = ReplacementFile::create(target("NEW.DAT"), io_).orRaise(here_);
   writeAll(file, "MINE\r\n");
   temp_.write("NEW.DAT", "THEIRS\r\n");
   EXPECT_FALSE(file.commit());
@@ -102,11 +102,12 @@ TEST_F(ReplacementFileTest, ARefusedNameLeavesEverythingAsItWas) {
         return -1;
       };
     }
-    ReplacementFile file((temp.path() / "LIST.DAT").string(), io, here_);
+    ReplacementFile file =
+        ReplacementFile::create((temp.path() / "LIST.DAT").string(), io).orRaise(here_);
     writeAll(file, "NEW\r\n");
     const HostError error = file.commit();
-    EXPECT_EQ(error.error, c.linkFails ? EACCES : EXDEV);
-    EXPECT_EQ(error.action, HostAction::Creating);
+    EXPECT_EQ(error.number(), c.linkFails ? EACCES : EXDEV);
+    EXPECT_EQ(error.action(), HostAction::Creating);
     EXPECT_EQ(entriesOf(temp.path()), before);
     if (c.replacing) {
       EXPECT_EQ(temp.read("LIST.DAT"), "OLD\r\n");

@@ -33,7 +33,7 @@ const std::map<std::string, Rooms, std::less<>> Allowed = {
     {"files", {"host", "text"}},
     {"terminal", {"console", "text"}},
     {"host", {"text"}},
-    {"sound", {"text"}},
+    {"sound", {"host", "text"}},
     {"text", {}},
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/program_end.h"
+#include "host/host_io.h"
 #include "support/screen_text.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
@@ -247,6 +248,48 @@ TEST_F(WriteRetry, CtrlCAtTheSecondPromptBreaksOffAndWritesNothing) {
   EXPECT_EQ(row(3), std::string(SavePrompt) + "half*Break*");
   EXPECT_EQ(dir_.read("OLD.DAT"), OldBytes);
   EXPECT_EQ(entries(), std::vector<std::string>{"OLD.DAT"});
+}
+
+// The disk's calls, the directory's sync failing: the one that comes after the new file's.
+HostIo directorySyncFails() {
+  HostIo io = HostIo::system();
+  auto syncs = std::make_shared<int>(0);
+  io.fsync = [syncs, real = io.fsync](int fd) {
+    if (++*syncs < 2) return real(fd);
+    errno = EIO;
+    return -1;
+  };
+  return io;
+}
+
+TEST_F(WriteRetry, AFailureOnceTheNewFileHasItsNameEndsTheProgramWithTheNewFileInPlace) {
+  for (const char* name : {"old.dat", "new.dat"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    dir.write("OLD.DAT", OldBytes);
+    ScriptedTerminal terminal;
+    terminal.type(name);
+    terminal.type(characterKey(keycode::Enter));
+    terminal.type("good.dat");  // never asked for
+    terminal.type(characterKey(keycode::Enter));
+    Console console(terminal);
+    const DosDrive drive;
+    FileChannel channel(drive, directorySyncFails());
+    int failure = 0;
+    {
+      const WorkingDirectory cwd(dir.path());
+      try {
+        writePlaylist(console, channel, *grid_, {});
+      } catch (const Failure& ended) {
+        failure = ended.number();
+      }
+    }
+    EXPECT_EQ(failure, 57);
+    EXPECT_EQ(rowText(console.screen(), 2), "") << "no message, no second prompt";
+    const std::string file = std::string(name) == "old.dat" ? "OLD.DAT" : "NEW.DAT";
+    EXPECT_EQ(dir.read(file), Written);
+    EXPECT_FALSE(dir.exists("GOOD.DAT"));
+  }
 }
 
 }  // namespace

@@ -12,10 +12,14 @@
 
 namespace melvane::testing {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mvt.XXXXXX").string();
+TempDir::TempDir(Reach reach) {
+  const std::filesystem::path parent = reach == Reach::Everyone
+                                           ? std::filesystem::path("/tmp")
+                                           : std::filesystem::temp_directory_path();
+  std::string pattern = (parent / "mvt.XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+  if (reach == Reach::Everyone) std::filesystem::permissions(path_, std::filesystem::perms(0755));
 }
 
 TempDir::~TempDir() {

@@ -12,7 +12,12 @@ namespace melvane::testing {
 
 class TempDir {
  public:
-  TempDir();
+  enum class Reach {
+    Owner,     // where temporary files go
+    Everyone,  // under /tmp, open to every user (0755) whatever directory the tests run in:
+               // for checks that run as another user
+  };
+  explicit TempDir(Reach reach = Reach::Owner);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -5,7 +5,9 @@
 //
 //   FAULT_SHIM_FAIL_PATH    write(2) and fsync(2) fail with EIO on a descriptor whose path
 //                           contains this text
-//   FAULT_SHIM_FAIL_CALL    "write" or "fsync": only that one fails
+//   FAULT_SHIM_FAIL_CALL    "write" or "fsync": only that one fails; "close": only close(2)
+//                           fails (the descriptor is closed all the same, as Linux does);
+//                           "dirsync": only fsync(2) of a directory fails
 //   FAULT_SHIM_TMPFILE      "refuse": opening an unnamed file (O_TMPFILE) fails with
 //                           EOPNOTSUPP, as on a file system that has none; "allow": it works.
 //                           Unset, it is refused while FAULT_SHIM_FAIL_PATH is set, since only
@@ -179,6 +181,16 @@ bool fails(int fd, const char* call) {
   return pathOf(fd, path) && std::strstr(path, settings.failPath) != nullptr;
 }
 
+// Calls that fail only when named in FAULT_SHIM_FAIL_CALL, never by FAULT_SHIM_FAIL_PATH alone.
+bool failsWhenNamed(int fd, const char* call) {
+  return settings.failCall != nullptr && fails(fd, call);
+}
+
+bool isDirectory(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 void appendLine(const char* file, const char* text) {
   const int fd = real(settings.open, "open")(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
@@ -305,7 +317,7 @@ extern "C" ssize_t read(int fd, void* data, size_t size) {
 }
 
 extern "C" int fsync(int fd) {
-  if (fails(fd, "fsync")) {
+  if (fails(fd, "fsync") || (isDirectory(fd) && failsWhenNamed(fd, "dirsync"))) {
     errno = EIO;
     return -1;
   }
@@ -327,7 +339,12 @@ extern "C" int fdatasync(int fd) {
 extern "C" int close(int fd) {
   char path[4096];
   const bool step = stepFile(fd, path);
-  const int result = real(settings.close, "close")(fd);
+  const bool failing = failsWhenNamed(fd, "close");
+  int result = real(settings.close, "close")(fd);
+  if (failing && result == 0) {
+    errno = EIO;
+    result = -1;
+  }
   if (step) stepDone("close", path);
   return result;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "driver/program.h"
+#include "driver/session.h"
 
 #include <gtest/gtest.h>
 

@@ -283,9 +283,11 @@ std::string codeOf(std::string_view text) {
     } else if (rest.starts_with("R\"") &&
                (at == 0 || !isWordCharacter(code[at - 1]) || code[at - 1] == '8' ||
                 code[at - 1] == 'u' || code[at - 1] == 'U' || code[at - 1] == 'L')) {
+      // R"x( ... )x": the text runs to the closing parenthesis, the delimiter and the quote.
       const std::size_t open = code.find('(', at);
-      const std::string delimiter =
-          ")" + code.substr(at + 2, open == std::string::npos ? 0 : open - at - 2) + "\"";
+      std::string delimiter(1, ')');
+      delimiter.append(code, at + 2, open == std::string::npos ? 0 : open - at - 2);
+      delimiter.push_back('"');
       const std::size_t close = open == std::string::npos ? open : code.find(delimiter, open);
       const std::size_t end = close == std::string::npos ? code.size() : close + delimiter.size();
       blank(at + 1, end);

@@ -13,14 +13,9 @@ namespace melvane {
 
 inline constexpr std::string_view Title = "Melvane   HELP:?";
 
-struct ColourPair {
-  int foreground = 7;
-  int background = 0;
-};
-
-inline constexpr ColourPair UntaggedColours{7, 0};  // light grey on black; also the screen's
-inline constexpr ColourPair TaggedColours{15, 5};   // bright white on magenta
-inline constexpr ColourPair CursorColours{7, 1};    // light grey on blue, tagged or not
+inline constexpr ColourPair UntaggedColours = PlainColours;  // also the screen's
+inline constexpr ColourPair TaggedColours{15, 5};            // bright white on magenta
+inline constexpr ColourPair CursorColours{7, 1};             // light grey on blue, tagged or not
 
 constexpr ColourPair tagColours(const GridCell& cell) noexcept {
   return cell.tagFlag ? TaggedColours : UntaggedColours;

@@ -61,7 +61,7 @@ class Console {
   Terminal& terminal_;
   Screen screen_;
   Position position_;
-  std::uint8_t colour_ = attributeOf(7, 0);
+  std::uint8_t colour_ = attributeOf(PlainColours);
   VisibleCursor cursor_;
   std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
 };

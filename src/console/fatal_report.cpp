@@ -11,7 +11,7 @@ namespace melvane {
 namespace {
 
 // The report is plain characters, not in the colour the program set last.
-constexpr std::uint8_t ReportColour = attributeOf(7, 0);
+constexpr std::uint8_t ReportColour = attributeOf(PlainColours);
 constexpr std::chrono::milliseconds ReportPause{200};
 
 // Carriage return and line feed as a DOS console takes them; everything else is a character.

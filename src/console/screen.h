@@ -12,9 +12,28 @@ inline constexpr int ScreenRows = 25;
 inline constexpr int ScreenColumns = 80;
 inline constexpr int ScrollRows = 24;  // rows 1 to 24 scroll; row 25 never does
 
+// A foreground colour 0 to 31 (16 and up blink) and a background colour 0 to 15 (8 and up show
+// as 0 to 7), as the program sets them.
+struct ColourPair {
+  int foreground = 0;
+  int background = 0;
+};
+
+// Light grey on black: the colours in force when the program starts, of a blank screen and of
+// the fatal report.
+inline constexpr ColourPair PlainColours{7, 0};
+
+constexpr std::uint8_t attributeOf(int foreground, int background) noexcept {
+  const int blink = foreground >= 16 ? 0x80 : 0;
+  return static_cast<std::uint8_t>(blink | ((background & 7) << 4) | (foreground & 15));
+}
+constexpr std::uint8_t attributeOf(ColourPair colours) noexcept {
+  return attributeOf(colours.foreground, colours.background);
+}
+
 struct Cell {
   std::uint8_t character = ' ';
-  std::uint8_t attribute = 0x07;
+  std::uint8_t attribute = attributeOf(PlainColours);
   friend bool operator==(Cell, Cell) = default;
 };
 
@@ -24,11 +43,6 @@ struct Position {
   friend bool operator==(Position, Position) = default;
 };
 
-// Foreground 0 to 31 (16 and up blink), background 0 to 15 (8 and up show as 0 to 7).
-constexpr std::uint8_t attributeOf(int foreground, int background) noexcept {
-  const int blink = foreground >= 16 ? 0x80 : 0;
-  return static_cast<std::uint8_t>(blink | ((background & 7) << 4) | (foreground & 15));
-}
 constexpr int foregroundOf(std::uint8_t attribute) noexcept {
   return attribute & 15;
 }

@@ -8,6 +8,7 @@
 #include "console/program_end.h"
 #include "driver/help_and_version.h"
 #include "driver/main_sequence.h"
+#include "driver/session.h"
 #include "files/command_tail.h"
 #include "files/directory_search.h"
 #include "files/dos_drive.h"

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The whole program on a given terminal: the main sequence and every way it can end.
+// The whole program: the main sequence and every way it can end, as main sees it.
 #pragma once
 
 #include <span>
 #include <string>
-
-#include "console/fatal_report.h"
-#include "console/terminal.h"
 
 namespace melvane {
 
@@ -15,12 +12,8 @@ struct Outcome {
   int signal = 0;  // when not 0, the program is to end by this signal
 };
 
-// Runs the main sequence and catches, once, how it ended: a failure gets the fatal report.
-Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
-                   const StandardStreams& streams);
-
 // Answers --help and --version on standard output; otherwise opens the controlling terminal,
-// as the environment describes it (TERM, ESCDELAY), and runs a session on it.
+// as the environment describes it (TERM, ESCDELAY), and runs a session on it (driver/session.h).
 Outcome runProgram(std::span<const std::string> arguments);
 
 }  // namespace melvane

@@ -18,7 +18,7 @@ void writeTaggedLines(FileChannel& channel, std::string_view name, const PageGri
     for (int row = 1; row <= GridRows; ++row) {
       for (int column = 1; column <= GridColumns; ++column) {
         const GridCell& cell = grid.at(page, column, row);
-        if (cell.tagFlag == 1) writePlaylistLine(channel, cell.name);
+        if (cell.tagFlag) writePlaylistLine(channel, cell.name);
       }
     }
   }
@@ -36,7 +36,7 @@ void writePlaylistLine(FileChannel& channel, std::string_view name) {
 
 void writePlaylist(Console& console, FileChannel& channel, const PageGrid& grid,
                    const LoadedList& loaded) {
-  if (loaded.playlistLoaded == 1) channel.closeFile();
+  if (loaded.playlistLoaded) channel.closeFile();
   for (;;) {
     const std::string name = toCapitals(inputText(console, SavePrompt));
     // The one place below the top that catches a failure, and only the file's: the tags of the

@@ -12,16 +12,15 @@
 #include <vector>
 
 #include "catalogue/playlist_loader.h"
-#include "support/scripted_terminal.h"
+#include "support/prompt_run.h"
 #include "support/temp_dir.h"
 #include "text/failure.h"
 
 namespace melvane {
 namespace {
 
-using testing::ScriptedTerminal;
+using testing::PromptRun;
 using testing::TempDir;
-using testing::WorkingDirectory;
 
 struct Outcome {
   std::vector<std::string> names;  // the LoadedList's names in use
@@ -31,17 +30,11 @@ struct Outcome {
 Outcome load(std::string_view contents) {
   TempDir dir;
   dir.write("LIST.DAT", contents);
-  const WorkingDirectory cwd(dir.path());
-  ScriptedTerminal terminal;
-  terminal.type("LIST.DAT");
-  terminal.type(characterKey(keycode::Enter));
-  Console console(terminal);
-  const DosDrive drive;
-  FileChannel channel(drive);
+  PromptRun run(dir.path(), {"LIST.DAT"});
   auto loaded = std::make_unique<LoadedList>();
   Outcome outcome;
   try {
-    loadPlaylist(console, channel, *loaded);
+    loadPlaylist(run.console, run.channel, *loaded);
   } catch (const Failure& failure) {
     outcome.failure = failure.number();
     return outcome;

@@ -5,16 +5,15 @@
 
 #include <memory>
 
-#include "support/scripted_terminal.h"
+#include "support/prompt_run.h"
 #include "support/temp_dir.h"
 #include "text/failure.h"
 
 namespace melvane {
 namespace {
 
-using testing::ScriptedTerminal;
+using testing::PromptRun;
 using testing::TempDir;
-using testing::WorkingDirectory;
 
 struct Loaded {
   std::unique_ptr<LoadedList> list = std::make_unique<LoadedList>();
@@ -28,16 +27,10 @@ struct Loaded {
 };
 
 Loaded loadFile(const TempDir& dir, std::string_view typed) {
-  const WorkingDirectory cwd(dir.path());
-  ScriptedTerminal terminal;
-  terminal.type(typed);
-  terminal.type(characterKey(keycode::Enter));
-  Console console(terminal);
-  const DosDrive drive;
-  FileChannel channel(drive);
+  PromptRun run(dir.path(), {typed});
   Loaded loaded;
-  loadPlaylist(console, channel, *loaded.list);
-  EXPECT_THROW(channel.openInput("OTHER"), Failure) << "the channel stays open";
+  loadPlaylist(run.console, run.channel, *loaded.list);
+  EXPECT_THROW(run.channel.openInput("OTHER"), Failure) << "the channel stays open";
   return loaded;
 }
 

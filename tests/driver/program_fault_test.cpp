@@ -3,7 +3,7 @@
 // back before it goes on to std::terminate.
 #include <gtest/gtest.h>
 
-#include "driver/program.h"
+#include "driver/session.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 

@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "driver/help_and_version.h"
+#include "driver/session.h"
 #include "playlist/playlist_writer.h"
 #include "support/screen_text.h"
 #include "support/scripted_terminal.h"
@@ -19,15 +27,9 @@ using testing::WorkingDirectory;
 constexpr Key Enter = characterKey(keycode::Enter);
 constexpr Key Esc = characterKey(keycode::Esc);
 constexpr Key Space = characterKey(keycode::Space);
-
-// A whole run in-process: the scripted keys, then a look at the screen it left.
-struct Session {
-  ScriptedTerminal terminal;
-  Outcome outcome;
-  Screen screen;
-
-  std::string row(int r) const { return testing::rowText(screen, r); }
-};
+constexpr Key CtrlC = characterKey(keycode::CtrlC);
+constexpr Key CtrlZ = characterKey(keycode::CtrlZ);
+constexpr Key Right = extendedKey(scancode::Right);
 
 // Keeps the last screen shown, for the test to read after the session.
 class RecordingTerminal : public Terminal {
@@ -56,119 +58,166 @@ class RecordingTerminal : public Terminal {
   Screen& screen_;
 };
 
+// What a key script holds: characters, a key each, or one key.
+struct Typed {
+  Typed(const char* characters) : characters(characters) {}  // NOLINT: reads as the script
+  Typed(Key key) : key(key) {}                               // NOLINT: reads as the script
+  std::string_view characters;
+  std::optional<Key> key;
+};
+
+using Files = std::map<std::string, std::string>;
+
+// Every file of the directory with its bytes.
+Files filesIn(const TempDir& dir) {
+  Files files;
+  for (const std::string& name : testing::entriesOf(dir.path())) files[name] = dir.read(name);
+  return files;
+}
+
+// A whole run in-process: the scripted keys, then a look at the screen it left.
+struct Session {
+  ScriptedTerminal terminal;
+  Outcome outcome;
+  Screen screen;
+
+  std::string row(int r) const { return testing::rowText(screen, r); }
+};
+
 void runIn(const TempDir& dir, Session& run, std::vector<std::string> arguments = {}) {
   const WorkingDirectory cwd(dir.path());
   RecordingTerminal terminal(run.terminal, run.screen);
   run.outcome = runSession(terminal, arguments, {true, true, {}});
 }
 
-TEST(Program, NoSongsIsReportedOnTheFirstRowWithTheBell) {
-  TempDir dir;
-  Session run;
-  runIn(dir, run);
-  EXPECT_EQ(run.outcome.status, 0);
-  EXPECT_EQ(run.row(1), "ERROR!!!! NO ROL FILES FOUND!");
-  EXPECT_EQ(run.terminal.bells, 1);
-  EXPECT_EQ(run.terminal.handedBackAt, (Position{2, 1}));
-}
+struct Row {
+  int row = 0;
+  std::string text;
+  bool start = false;  // the row only starts with the text
+};
 
-TEST(Program, NoSongsAfterLoadingStandsBelowTheAnswer) {
-  TempDir dir;
-  dir.write("LIST.DAT");
-  Session run;
-  run.terminal.type("list.dat");
-  run.terminal.type(Enter);
-  runIn(dir, run, {"/r"});
-  EXPECT_EQ(run.outcome.status, 0);
-  EXPECT_EQ(run.row(1), "Enter the filename to load (i.e.:MUSILAN.DAT): list.dat");
-  EXPECT_EQ(run.row(2), "ERROR!!!! NO ROL FILES FOUND!");
-}
+// One run of the whole program, from the files it finds and the keys it is given to how it
+// ended, what the screen shows and what the directory holds afterwards.
+struct WholeRun {
+  const char* what = "";
+  Files files = {};  // in the directory before the run
+  std::vector<std::string> arguments = {};
+  std::vector<Typed> keys = {};
+  std::vector<Key> afterDiscard = {};  // typed at the fatal report's key wait
+  int status = 0;
+  std::vector<Row> rows = {};
+  Files written = {};  // files the run makes or changes; every other one stays as it was
+  int bells = 0;
+  int suspends = 0;
+  std::optional<Position> handedBackAt = {};
+};
 
-TEST(Program, TagThreeAndWriteThePlaylist) {
-  TempDir dir;
-  for (const char* name : {"A.ROL", "BB.ROL", "CCC.ROL", "DDDD.ROL", "EEEEE.ROL"}) dir.write(name);
-  Session run;
-  run.terminal.type(Space);                         // A, then on to BB
-  run.terminal.type(extendedKey(scancode::Right));  // CCC
-  run.terminal.type(Space);                         // CCC, then DDDD
-  run.terminal.type(Space);                         // DDDD
-  run.terminal.type(Enter);
-  run.terminal.type("mylist.dat");
-  run.terminal.type(Enter);
-  runIn(dir, run);
-  EXPECT_EQ(run.outcome.status, 0);
-  EXPECT_EQ(dir.read("MYLIST.DAT"),
-            "A             *A*\r\nCCC           *CCC*\r\nDDDD          *DDDD*\r\n");
-  EXPECT_EQ(run.row(1), "Enter the filename (i.e.:MUSILAN.DAT): mylist.dat");
-}
+TEST(Program, EachRunEndsAsItShouldAndLeavesTheScreenAndTheFilesItShould) {
+  const Files fiveSongs = {
+      {"A.ROL", ""}, {"BB.ROL", ""}, {"CCC.ROL", ""}, {"DDDD.ROL", ""}, {"EEEEE.ROL", ""}};
+  const WholeRun runs[] = {
+      {.what = "no songs: reported on the first row with the bell",
+       .rows = {{1, "ERROR!!!! NO ROL FILES FOUND!"}},
+       .bells = 1,
+       .handedBackAt = Position{2, 1}},
+      {.what = "no songs after loading: the report stands below the answer",
+       .files = {{"LIST.DAT", ""}},
+       .arguments = {"/r"},
+       .keys = {"list.dat", Enter},
+       .rows = {{1, "Enter the filename to load (i.e.:MUSILAN.DAT): list.dat"},
+                {2, "ERROR!!!! NO ROL FILES FOUND!"}},
+       .bells = 1},
+      {.what = "three tagged and the playlist written",
+       .files = fiveSongs,
+       // A, then on to BB; CCC; CCC, then DDDD; DDDD.
+       .keys = {Space, Right, Space, Space, Enter, "mylist.dat", Enter},
+       .rows = {{1, "Enter the filename (i.e.:MUSILAN.DAT): mylist.dat"}},
+       .written = {{"MYLIST.DAT",
+                    "A             *A*\r\nCCC           *CCC*\r\nDDDD          *DDDD*\r\n"}}},
+      {.what = "a playlist loaded, edited and written back over itself",
+       .files = {{"A.ROL", ""},
+                 {"B.ROL", ""},
+                 {"C.ROL", ""},
+                 {"LIST.DAT", "A             *A*\r\nB             *B*\r\nGONE *GONE*\r\n"}},
+       .arguments = {"/R", "."},  // the words join as /R. : the current directory
+       // A untagged, C tagged.
+       .keys = {"list.dat", Enter, Space, Right, Space, Enter, "list.dat", Enter},
+       .written = {{"LIST.DAT", "B             *B*\r\nC             *C*\r\n"}}},
+      {.what = "Esc writes nothing", .files = {{"A.ROL", ""}}, .keys = {Space, Esc}},
+      {.what = "a missing playlist gets the fatal report",
+       .files = {{"A.ROL", ""}},
+       .arguments = {"/r"},
+       .keys = {"nothere.dat", Enter},
+       .afterDiscard = {characterKey('x')},
+       .status = 255,
+       .rows = {{3, "File not found in module MELVANE  at address ", true},
+                {5, "Hit any key to return to system"}}},
+      {.what = "Ctrl+C at the prompt breaks off with status 0 and writes nothing",
+       .files = {{"A.ROL", ""}},
+       .keys = {Enter, "half", CtrlC},
+       .afterDiscard = {characterKey('x')},
+       .rows = {{1, "Enter the filename (i.e.:MUSILAN.DAT): half*Break*"},
+                {2, "Hit any key to return to system"}}},
+      {.what = "the command help ends before the search",
+       .arguments = {"/?"},
+       .keys = {Enter},
+       .rows = {{3, "This program will let you crea", true}, {17, ""}},
+       .handedBackAt = Position{17, 1}},
+      // Ctrl+Z where keys are polled stops the program; where a name is typed it is a character.
+      {.what = "Ctrl+Z suspends in the browser and at the help's wait, but is typed at the prompt",
+       .files = {{"A.ROL", ""}, {"B.ROL", ""}},
+       // A tagged, on to B; the help stays at its key wait and Enter closes it; a name with
+       // Ctrl+Z in it is refused.
+       .keys = {Space, CtrlZ, "?", CtrlZ, Enter, Enter, "x", CtrlZ, Enter, "y", Enter},
+       .rows = {{1, std::string(SavePrompt) + "x\x1a"}, {2, "Bad file name"}},
+       .written = {{"Y", "A             *A*\r\n"}},
+       .suspends = 2},
+      {.what = "Ctrl+Z at the command help keeps it shown",
+       .arguments = {"/?"},
+       .keys = {CtrlZ, Enter},
+       .rows = {{16, "Any comment or the source code are also available from AUTHOR."}},
+       .suspends = 1},
+      // Alt with the cursor keys, as rxvt sends them, must not end the browser or move it.
+      {.what = "Alt keys leave the browser where it was and ring the bell at the prompt",
+       .files = {{"A.ROL", ""}, {"B.ROL", ""}, {"C.ROL", ""}},
+       // A tagged, on to B; B tagged: the cursor stood on it still.
+       .keys = {Space, extendedKey(scancode::AltUp), extendedKey(scancode::AltHome),
+                extendedKey(scancode::AltDown), extendedKey(scancode::AltEsc),
+                extendedKey(scancode::AltF1), Space, Enter, extendedKey(scancode::AltUp),
+                extendedKey(scancode::AltHome), "l", Enter},
+       .written = {{"L", "A             *A*\r\nB             *B*\r\n"}},
+       .bells = 2},
+  };
+  for (const WholeRun& r : runs) {
+    SCOPED_TRACE(r.what);
+    TempDir dir;
+    for (const auto& [name, bytes] : r.files) dir.write(name, bytes);
+    Session run;
+    for (const Typed& typed : r.keys) {
+      if (typed.key) {
+        run.terminal.type(*typed.key);
+      } else {
+        run.terminal.type(typed.characters);
+      }
+    }
+    for (const Key key : r.afterDiscard) run.terminal.typeAfterDiscard(key);
+    runIn(dir, run, r.arguments);
 
-TEST(Program, LoadEditAndWriteBackOverTheSameFile) {
-  TempDir dir;
-  for (const char* name : {"A.ROL", "B.ROL", "C.ROL"}) dir.write(name);
-  dir.write("LIST.DAT", "A             *A*\r\nB             *B*\r\nGONE *GONE*\r\n");
-  Session run;
-  run.terminal.type("list.dat");
-  run.terminal.type(Enter);
-  run.terminal.type(Space);  // untag A
-  run.terminal.type(extendedKey(scancode::Right));
-  run.terminal.type(Space);  // tag C
-  run.terminal.type(Enter);
-  run.terminal.type("list.dat");
-  run.terminal.type(Enter);
-  runIn(dir, run, {"/R", "."});  // the words join as /R. : the current directory
-  EXPECT_EQ(run.outcome.status, 0);
-  EXPECT_EQ(dir.read("LIST.DAT"), "B             *B*\r\nC             *C*\r\n");
-}
-
-TEST(Program, EscWritesNothing) {
-  TempDir dir;
-  dir.write("A.ROL");
-  Session run;
-  run.terminal.type(Space);
-  run.terminal.type(Esc);
-  runIn(dir, run);
-  EXPECT_EQ(run.outcome.status, 0);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-}
-
-TEST(Program, AMissingPlaylistGetsTheFatalReport) {
-  TempDir dir;
-  dir.write("A.ROL");
-  Session run;
-  run.terminal.type("nothere.dat");
-  run.terminal.type(Enter);
-  run.terminal.typeAfterDiscard(characterKey('x'));
-  runIn(dir, run, {"/r"});
-  EXPECT_EQ(run.outcome.status, 255);
-  EXPECT_TRUE(run.row(3).starts_with("File not found in module MELVANE  at address "))
-      << run.row(3);
-  EXPECT_EQ(run.row(5), "Hit any key to return to system");
-}
-
-TEST(Program, CtrlCAtThePromptBreaksOffWithStatusZero) {
-  TempDir dir;
-  dir.write("A.ROL");
-  Session run;
-  run.terminal.type(Enter);
-  run.terminal.type("half");
-  run.terminal.type(characterKey(keycode::CtrlC));
-  run.terminal.typeAfterDiscard(characterKey('x'));
-  runIn(dir, run);
-  EXPECT_EQ(run.outcome.status, 0);
-  EXPECT_EQ(run.row(1), "Enter the filename (i.e.:MUSILAN.DAT): half*Break*");
-  EXPECT_EQ(run.row(2), "Hit any key to return to system");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-}
-
-TEST(Program, CommandHelpEndsBeforeTheSearch) {
-  TempDir dir;
-  Session run;
-  run.terminal.type(Enter);
-  runIn(dir, run, {"/?"});
-  EXPECT_EQ(run.outcome.status, 0);
-  EXPECT_EQ(run.row(3).substr(0, 30), "This program will let you crea");
-  EXPECT_EQ(run.row(17), "");
-  EXPECT_EQ(run.terminal.handedBackAt, (Position{17, 1}));
+    EXPECT_EQ(run.outcome.status, r.status);
+    for (const Row& row : r.rows) {
+      const std::string shown = run.row(row.row);
+      EXPECT_EQ(row.start ? shown.substr(0, row.text.size()) : shown, row.text) << row.row;
+    }
+    Files expected = r.files;
+    for (const auto& [name, bytes] : r.written) expected[name] = bytes;
+    EXPECT_EQ(filesIn(dir), expected);
+    EXPECT_EQ(run.terminal.keysLeft(), 0U) << "every key is read";
+    EXPECT_EQ(run.terminal.bells, r.bells);
+    EXPECT_EQ(run.terminal.suspends, r.suspends);
+    if (r.handedBackAt) {
+      EXPECT_EQ(run.terminal.handedBackAt, *r.handedBackAt);
+    }
+  }
 }
 
 TEST(Program, PlainHelpIsTheLinesTheHelpScreenShows) {
@@ -182,65 +231,6 @@ TEST(Program, PlainHelpIsTheLinesTheHelpScreenShows) {
   // The screen's rows are read back without their trailing blanks.
   for (std::size_t at; (at = plain.find(" \n")) != std::string::npos;) plain.erase(at, 1);
   EXPECT_EQ(shown, plain);
-}
-
-// Ctrl+Z where keys are polled stops the program; where a name is typed it is a character.
-TEST(Program, CtrlZSuspendsInTheBrowserAndAtTheHelpWaitButIsTypedAtThePrompt) {
-  TempDir dir;
-  for (const char* name : {"A.ROL", "B.ROL"}) dir.write(name);
-  constexpr Key CtrlZ = characterKey(keycode::CtrlZ);
-  Session run;
-  run.terminal.type(Space);  // tags A, on to B
-  run.terminal.type(CtrlZ);
-  run.terminal.type("?");
-  run.terminal.type(CtrlZ);  // at the help's key wait: the help stays
-  run.terminal.type(Enter);  // closes the help
-  run.terminal.type(Enter);  // the prompt
-  run.terminal.type("x");
-  run.terminal.type(CtrlZ);  // typed: a name with it is refused
-  run.terminal.type(Enter);
-  run.terminal.type("y");
-  run.terminal.type(Enter);
-  runIn(dir, run);
-  EXPECT_EQ(run.outcome.status, 0);
-  EXPECT_EQ(run.terminal.suspends, 2);
-  EXPECT_EQ(run.row(1), std::string(SavePrompt) + "x\x1a");
-  EXPECT_EQ(run.row(2), "Bad file name");
-  EXPECT_EQ(dir.read("Y"), "A             *A*\r\n");
-}
-
-TEST(Program, CtrlZAtTheCommandHelpKeepsItShown) {
-  TempDir dir;
-  Session run;
-  run.terminal.type(characterKey(keycode::CtrlZ));
-  run.terminal.type(Enter);
-  runIn(dir, run, {"/?"});
-  EXPECT_EQ(run.outcome.status, 0);
-  EXPECT_EQ(run.terminal.suspends, 1);
-  EXPECT_EQ(run.terminal.keysLeft(), 0U);
-  EXPECT_EQ(run.row(16), "Any comment or the source code are also available from AUTHOR.");
-}
-
-// Alt with the cursor keys, as rxvt sends them, must not end the browser or move it.
-TEST(Program, AltKeysLeaveTheBrowserWhereItWasAndRingTheBellAtThePrompt) {
-  TempDir dir;
-  for (const char* name : {"A.ROL", "B.ROL", "C.ROL"}) dir.write(name);
-  Session run;
-  run.terminal.type(Space);  // tags A, on to B
-  for (const std::uint8_t scan :
-       {scancode::AltUp, scancode::AltHome, scancode::AltDown, scancode::AltEsc, scancode::AltF1}) {
-    run.terminal.type(extendedKey(scan));
-  }
-  run.terminal.type(Space);  // tags B: the cursor stood on it still
-  run.terminal.type(Enter);
-  run.terminal.type(extendedKey(scancode::AltUp));
-  run.terminal.type(extendedKey(scancode::AltHome));
-  run.terminal.type("l");
-  run.terminal.type(Enter);
-  runIn(dir, run);
-  EXPECT_EQ(run.outcome.status, 0);
-  EXPECT_EQ(run.terminal.bells, 2);
-  EXPECT_EQ(dir.read("L"), "A             *A*\r\nB             *B*\r\n");
 }
 
 }  // namespace

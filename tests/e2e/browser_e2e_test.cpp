@@ -18,11 +18,11 @@
 #include "harness/keys.h"
 #include "harness/pty_session.h"
 #include "harness/scratch_directory.h"
+#include "harness/texts.h"
 
 namespace melvane::e2e {
 namespace {
 
-constexpr std::string_view kTitle = "Melvane   HELP:?";
 constexpr int kSongs = 200;
 
 struct Colours {

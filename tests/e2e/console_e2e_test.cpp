@@ -15,11 +15,10 @@
 #include "harness/keys.h"
 #include "harness/pty_session.h"
 #include "harness/scratch_directory.h"
+#include "harness/texts.h"
 
 namespace melvane::e2e {
 namespace {
-
-constexpr std::string_view kTitle = "Melvane   HELP:?";
 
 // A row of the browser's first page when it holds the given song files (at most five).
 std::string pageRow(int row, const std::vector<std::string>& names) {

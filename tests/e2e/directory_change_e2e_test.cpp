@@ -12,6 +12,7 @@
 #include "harness/fault_run.h"
 #include "harness/keys.h"
 #include "harness/scratch_directory.h"
+#include "harness/texts.h"
 
 namespace melvane::e2e {
 

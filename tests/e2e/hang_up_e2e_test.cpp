@@ -10,6 +10,7 @@
 #include "harness/job_control.h"
 #include "harness/keys.h"
 #include "harness/scratch_directory.h"
+#include "harness/texts.h"
 
 namespace melvane::e2e {
 namespace {

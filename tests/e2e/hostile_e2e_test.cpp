@@ -16,11 +16,10 @@
 #include "harness/keys.h"
 #include "harness/pty_session.h"
 #include "harness/scratch_directory.h"
+#include "harness/texts.h"
 
 namespace melvane::e2e {
 namespace {
-
-constexpr std::string_view kTitle = "Melvane   HELP:?";
 
 std::string hex(unsigned value) {
   char text[8];

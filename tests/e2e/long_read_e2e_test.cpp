@@ -14,6 +14,7 @@
 #include "harness/keys.h"
 #include "harness/pty_session.h"
 #include "harness/scratch_directory.h"
+#include "harness/texts.h"
 
 namespace melvane::e2e {
 namespace {

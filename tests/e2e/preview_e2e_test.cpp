@@ -23,6 +23,7 @@
 #include "harness/job_control.h"
 #include "harness/keys.h"
 #include "harness/scratch_directory.h"
+#include "harness/texts.h"
 #include "support/song_fixtures.h"
 #include "support/song_names.h"
 #include "support/sound_capture.h"

@@ -16,6 +16,7 @@
 #include "harness/keys.h"
 #include "harness/picture.h"
 #include "harness/scratch_directory.h"
+#include "harness/texts.h"
 
 namespace melvane::e2e {
 

@@ -13,6 +13,7 @@
 
 #include "console/program_end.h"
 #include "host/host_io.h"
+#include "support/prompt_run.h"
 #include "support/screen_text.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
@@ -21,6 +22,7 @@
 namespace melvane {
 namespace {
 
+using testing::PromptRun;
 using testing::rowText;
 using testing::ScriptedTerminal;
 using testing::ScriptEnded;
@@ -30,15 +32,9 @@ using testing::WorkingDirectory;
 // Runs the writer in the directory with the typed name; returns how it ended.
 ProgramEnd::Way writeIn(const TempDir& dir, const PageGrid& grid, std::string_view typed,
                         const LoadedList& loaded = {}) {
-  const WorkingDirectory cwd(dir.path());
-  ScriptedTerminal terminal;
-  terminal.type(typed);
-  terminal.type(characterKey(keycode::Enter));
-  Console console(terminal);
-  const DosDrive drive;
-  FileChannel channel(drive);
+  PromptRun run(dir.path(), {typed});
   try {
-    writePlaylist(console, channel, grid, loaded);
+    writePlaylist(run.console, run.channel, grid, loaded);
   } catch (const ProgramEnd& end) {
     return end.way;
   }
@@ -191,28 +187,18 @@ TEST_F(WriteRetry, EachFailureKindGivesItsMessageAndTheNextAnswerWrites) {
     }
     const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
 
-    ScriptedTerminal terminal;
-    terminal.type(c.name);
-    terminal.type(characterKey(keycode::Enter));
-    terminal.type("good.dat");
-    terminal.type(characterKey(keycode::Enter));
-    Console console(terminal);
-    const DosDrive drive;
-    FileChannel channel(drive, c.io ? *c.io : HostIo::system());
+    PromptRun run(dir.path(), {c.name, "good.dat"}, c.io ? *c.io : HostIo::system());
     ProgramEnd::Way way{};
-    {
-      const WorkingDirectory cwd(dir.path());
-      try {
-        writePlaylist(console, channel, *grid_, {});
-      } catch (const ProgramEnd& end) {
-        way = end.way;
-      }
+    try {
+      writePlaylist(run.console, run.channel, *grid_, {});
+    } catch (const ProgramEnd& end) {
+      way = end.way;
     }
     EXPECT_EQ(way, ProgramEnd::Way::Normal);
-    EXPECT_EQ(rowText(console.screen(), 1), trimmed(std::string(SavePrompt) + c.name));
-    EXPECT_EQ(rowText(console.screen(), 2), c.message);
-    EXPECT_EQ(rowText(console.screen(), 3), std::string(SavePrompt) + "good.dat");
-    EXPECT_EQ(console.printPosition(), (Position{4, 1}));
+    EXPECT_EQ(rowText(run.console.screen(), 1), trimmed(std::string(SavePrompt) + c.name));
+    EXPECT_EQ(rowText(run.console.screen(), 2), c.message);
+    EXPECT_EQ(rowText(run.console.screen(), 3), std::string(SavePrompt) + "good.dat");
+    EXPECT_EQ(run.console.printPosition(), (Position{4, 1}));
     EXPECT_EQ(dir.read("OLD.DAT"), OldBytes);
     EXPECT_EQ(dir.read("GOOD.DAT"), Written);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before + 1)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "harness/fault_run.h"
+#include "harness/texts.h"
 
 #include <regex.h>
 

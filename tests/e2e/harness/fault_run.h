@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// What the end-to-end tests share: the program's texts and colours they look for, the files of a
+// What the end-to-end tests share besides the program's texts (harness/texts.h): the files of a
 // directory, the fault library preloaded, and the few steps of a run that writes a playlist.
 #pragma once
 
@@ -17,18 +17,6 @@
 #include "harness/pty_session.h"
 
 namespace melvane::e2e {
-
-inline constexpr std::string_view kWriterPrompt = "Enter the filename (i.e.:MUSILAN.DAT): ";
-inline constexpr std::string_view kLoaderPrompt = "Enter the filename to load (i.e.:MUSILAN.DAT): ";
-inline constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
-inline constexpr std::string_view kNoSongs = "ERROR!!!! NO ROL FILES FOUND!";
-
-// Colours as the terminal numbers them: the PC's blue (1) is the terminal's colour 4.
-inline constexpr int kBlack = 0;
-inline constexpr int kBlue = 4;
-inline constexpr int kMagenta = 5;
-inline constexpr int kLightGrey = 7;
-inline constexpr int kBrightWhite = 15;
 
 // Whether the whole text matches the POSIX extended regular expression.
 bool matchesWhole(const std::string& text, const std::string& pattern);

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+// The whole program on a given terminal, apart from program.h so that main, which opens none,
+// sees no console type.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "console/fatal_report.h"
+#include "console/terminal.h"
+#include "driver/program.h"
+
+namespace melvane {
+
+// Runs the main sequence and catches, once, how it ended: a failure gets the fatal report.
+Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
+                   const StandardStreams& streams);
+
+}  // namespace melvane

@@ -1,0 +1,3 @@
+// SPDX-License-Identifier: MIT
+// Planted: a system call header in the console.
+#include <unistd.h>

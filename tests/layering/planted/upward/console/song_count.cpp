@@ -1,0 +1,3 @@
+// SPDX-License-Identifier: MIT
+// Planted: the console using a room above it.
+#include "catalogue/scan_list.h"

@@ -93,9 +93,8 @@ Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
   // A long read of the playlist still sees to signals: flushing the console does.
   FileChannel channel(drive, HostIo::system(), [&console] { console.flush(); });
   DirectorySearch search(drive);
-  return runStep({console, channel, streams}, [&] {
-    mainSequence(console, channel, search, drive, commandTail(arguments));
-  });
+  return runStep({console, channel, streams},
+                 [&] { mainSequence(console, channel, search, drive, commandTail(arguments)); });
 }
 
 Outcome runProgram(std::span<const std::string> arguments) {

@@ -16,12 +16,9 @@ TEST(TerminalSettings, TermSaysWhetherTheCursorCanBePlaced) {
     const char* term;
     std::optional<Unusable> problem;
   } cases[] = {
-      {nullptr, Unusable::TermUnset},
-      {"", Unusable::TermEmpty},
-      {"dumb", Unusable::TermDumb},
-      {"xterm-256color", std::nullopt},
-      {"linux", std::nullopt},
-      {"Dumb", std::nullopt},  // terminal names are case-sensitive
+      {nullptr, Unusable::TermUnset}, {"", Unusable::TermEmpty},
+      {"dumb", Unusable::TermDumb},   {"xterm-256color", std::nullopt},
+      {"linux", std::nullopt},        {"Dumb", std::nullopt},  // terminal names are case-sensitive
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TerminalSettings::of(c.term, nullptr).cursorProblem, c.problem)

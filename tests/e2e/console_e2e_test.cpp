@@ -123,6 +123,7 @@ TEST_P(SmallTerminal, ShowsANoticeUntilLargeEnough) {
   PtySession session(options);
   const ScreenEmulator& screen = session.screen();
   ASSERT_TRUE(session.waitFor([&] { return !screen.isBlank(); }, kDefaultTimeout, "a notice"));
+  EXPECT_TRUE(screen.contains("Ctrl+C ends the program.")) << screen.text();
   EXPECT_FALSE(screen.contains("SONG0001")) << screen.text();
   EXPECT_FALSE(screen.contains("LOGGING")) << screen.text();
 

@@ -300,15 +300,6 @@ TEST(NoUsableTerminal, TermDumbOrUnsetIsDeviceUnavailableBeforeAnyOutput) {
   }
 }
 
-TEST(NoUsableTerminal, NoControllingTerminalIsSaidOnStandardError) {
-  ScratchDirectory directory;
-  directory.writeSongFiles(3);
-  const DetachedRun run = runWithoutTerminal(startIn(directory.path()));
-  EXPECT_EQ(run.exit, ExitStatus::exited(255));
-  EXPECT_TRUE(matchesWhole(run.standardOutput, kDeviceUnavailable)) << run.standardOutput;
-  EXPECT_EQ(run.standardError, "melvane: no controlling terminal\n");
-}
-
 // With standard error on the terminal, the reason is all the terminal receives.
 TEST(NoUsableTerminal, TheReasonIsAllATerminalShows) {
   ScratchDirectory directory;

@@ -98,7 +98,7 @@ TEST(NoTerminal, ReportsDeviceUnavailableOnStandardOutput) {
     const DetachedRun run = runWithoutTerminal(options);
     EXPECT_EQ(run.exit, ExitStatus::exited(255));
     EXPECT_TRUE(matchesWhole(run.standardOutput, report)) << run.standardOutput;
-    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(run.standardError, "melvane: no controlling terminal\n");
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <new>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"

@@ -7,7 +7,9 @@
 //
 // Checked for commandTail, against a model of its own: each argument enters as typed when it
 // holds a backslash or begins with a letter and a colon, or is exactly /r, /R, /? or ?; -r
-// enters as /r; in any other argument every "/" becomes "" except before "?". The parts are
+// and -R enter as /r and /R; in any other argument every "/" becomes a backslash except before
+// "?". After the first "--" (which gives nothing) every argument is a path: only the DOS form
+// is taken as typed. The parts are
 // joined, cut at the first CR or NUL and at the longest text, leading blanks skipped, put in
 // capitals. Besides: no small letter, CR or NUL, no leading blank; when every argument is a
 // Linux path no "/R" stands in the tail and every "/" is followed by "?". Checked for
@@ -86,13 +88,12 @@ bool isDosForm(std::string_view argument) {
 
 bool isOption(std::string_view argument) {
   return argument == "/r" || argument == "/R" || argument == "/?" || argument == "?" ||
-         argument == "-r";
+         argument == "-r" || argument == "-R";
 }
 
 // A Linux path holds no backslash of its own, so each "\?" after the swap was a "/?" before.
-std::string modelPart(std::string_view argument) {
-  if (argument == "-r") return "/r";
-  if (isOption(argument) || isDosForm(argument)) return std::string(argument);
+std::string modelPath(std::string_view argument) {
+  if (isDosForm(argument)) return std::string(argument);
   std::string part(argument);
   std::replace(part.begin(), part.end(), '/', '\\');
   for (auto at = part.find("\\?"); at != std::string::npos; at = part.find("\\?", at + 2)) {
@@ -101,9 +102,19 @@ std::string modelPart(std::string_view argument) {
   return part;
 }
 
+std::string modelPart(std::string_view argument) {
+  if (argument == "-r" || argument == "-R") return {'/', argument[1]};
+  if (isOption(argument)) return std::string(argument);
+  return modelPath(argument);
+}
+
 std::string modelTail(const std::vector<std::string>& arguments) {
   std::string joined;
-  for (const std::string& argument : arguments) joined += modelPart(argument);
+  const auto end = std::find(arguments.begin(), arguments.end(), "--");
+  for (auto at = arguments.begin(); at != arguments.end(); ++at) {
+    if (at < end) joined += modelPart(*at);
+    if (at > end) joined += modelPath(*at);
+  }
   std::string_view line(joined);
   line = line.substr(0, line.find_first_of(std::string_view("\r\0", 2)));
   line = line.substr(0, MaxTextLength);
@@ -123,9 +134,10 @@ void checkTail(const std::vector<std::string>& arguments) {
   require(tail == modelTail(arguments), "the tail is not the arguments as the rule makes them");
   require(commandTail(arguments) == tail, "commandTail gave two answers");
 
-  const bool linuxPathsOnly = std::none_of(arguments.begin(), arguments.end(), [](const auto& a) {
-    return isOption(a) || isDosForm(a);
-  });
+  const auto end = std::find(arguments.begin(), arguments.end(), "--");
+  const bool linuxPathsOnly =
+      std::none_of(arguments.begin(), end, [](const auto& a) { return isOption(a); }) &&
+      std::none_of(arguments.begin(), arguments.end(), [](const auto& a) { return isDosForm(a); });
   if (linuxPathsOnly) {
     require(tail.find("/R") == std::string::npos, "an option inside a Linux path");
     for (auto at = tail.find('/'); at != std::string::npos; at = tail.find('/', at + 1)) {

@@ -6,6 +6,9 @@
 #include "driver/program.h"
 
 int main(int argc, char** argv) {
+  // Before anything is written: a closed pipe is an error to report where it happens (EPIPE),
+  // never the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const melvane::Outcome outcome = melvane::runProgram(arguments);
   if (outcome.signal != 0) {

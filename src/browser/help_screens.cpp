@@ -50,20 +50,23 @@ constexpr std::array<std::string_view, 6> BrowserHelpTail = {
     "help, press ?",
 };
 
-template <std::size_t N>
-void printLines(Console& console, const std::array<std::string_view, N>& lines) {
-  for (const std::string_view line : lines) console.printText(line, Separator::EndLine);
-}
-
 std::string banner() {
   std::string line{BannerName};
   line.append(Version).append(BannerPurpose).append(BannerContact);
   return line;
 }
 
-void printSharedHead(Console& console) {
-  console.printText(banner(), Separator::EndLine);
-  printLines(console, SharedHead);
+// The banner, the shared head and the screen's own lines.
+template <std::size_t N>
+std::vector<std::string> helpLines(const std::array<std::string_view, N>& tail) {
+  std::vector<std::string> lines{banner()};
+  lines.insert(lines.end(), SharedHead.begin(), SharedHead.end());
+  lines.insert(lines.end(), tail.begin(), tail.end());
+  return lines;
+}
+
+void printLines(Console& console, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) console.printText(line, Separator::EndLine);
 }
 
 }  // namespace
@@ -85,22 +88,22 @@ void waitKey(Console& console, const std::function<void()>& meanwhile) {
 void showHelp(Console& console, const PageGrid& grid, int page,
               const std::function<void()>& meanwhile) {
   console.clearScreen();
-  printSharedHead(console);
-  printLines(console, BrowserHelpTail);
+  printLines(console, browserHelpLines());
   waitKey(console, meanwhile);
   console.clearScreen();
   drawPage(console, grid, page);
 }
 
+std::vector<std::string> browserHelpLines() {
+  return helpLines(BrowserHelpTail);
+}
+
 std::vector<std::string> commandHelpLines() {
-  std::vector<std::string> lines{banner()};
-  lines.insert(lines.end(), SharedHead.begin(), SharedHead.end());
-  lines.insert(lines.end(), CommandHelpTail.begin(), CommandHelpTail.end());
-  return lines;
+  return helpLines(CommandHelpTail);
 }
 
 void showCommandHelp(Console& console) {
-  for (const std::string& line : commandHelpLines()) console.printText(line, Separator::EndLine);
+  printLines(console, commandHelpLines());
   waitKey(console);
   console.endProgram();
 }

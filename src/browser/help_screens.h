@@ -17,7 +17,8 @@ void waitKey(Console& console, const std::function<void()>& meanwhile = {});
 // The in-browser help, in the colours in force; afterwards the page is drawn again.
 void showHelp(Console& console, const PageGrid& grid, int page,
               const std::function<void()>& meanwhile = {});
-// The lines of the command-line help, as showCommandHelp writes them.
+// The lines of each help screen, as showHelp and showCommandHelp write them.
+std::vector<std::string> browserHelpLines();
 std::vector<std::string> commandHelpLines();
 // The command-line help; ends the program.
 [[noreturn]] void showCommandHelp(Console& console);

@@ -6,14 +6,6 @@
 
 namespace melvane {
 
-PlainAnswer plainAnswerAsked(std::span<const std::string> arguments) noexcept {
-  for (const std::string& argument : arguments) {
-    if (argument == "--help" || argument == "-h") return PlainAnswer::Help;
-    if (argument == "--version" || argument == "-V") return PlainAnswer::Version;
-  }
-  return PlainAnswer::None;
-}
-
 std::string plainCommandHelp() {
   std::string text;
   for (const std::string& line : commandHelpLines()) text.append(line).append("\n");
@@ -24,6 +16,18 @@ std::string versionLine() {
   std::string line = "melvane ";
   line.append(Version).append("\n");
   return line;
+}
+
+std::string complaint(std::string_view what) {
+  std::string line = "melvane: ";
+  line.append(what).append("\n");
+  return line;
+}
+
+std::string unknownOptionText(std::string_view option) {
+  std::string what = "unknown option '";
+  what.append(option).append("'");
+  return complaint(what).append("Try 'melvane --help'.\n");
 }
 
 }  // namespace melvane

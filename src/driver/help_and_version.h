@@ -1,22 +1,21 @@
 // SPDX-License-Identifier: MIT
-// --help and --version: answered on standard output as plain text, without the terminal, so
-// that they work in a pipe.
+// The answers written without the terminal: --help and --version on standard output as plain
+// text, so that they work in a pipe, and the complaints on standard error.
 #pragma once
 
-#include <span>
 #include <string>
+#include <string_view>
 
 namespace melvane {
-
-enum class PlainAnswer { None, Help, Version };
-
-// The first of --help, -h, --version and -V given as an argument of its own (a directory of
-// such a name is written ./--help).
-PlainAnswer plainAnswerAsked(std::span<const std::string> arguments) noexcept;
 
 // The lines of the command-line help, each ending in a line feed.
 std::string plainCommandHelp();
 // "melvane" and the version, on one line.
 std::string versionLine();
+
+// One line for standard error: "melvane: " and what is wrong.
+std::string complaint(std::string_view what);
+// The two lines that refuse an unknown option: its name, and where to look.
+std::string unknownOptionText(std::string_view option);
 
 }  // namespace melvane

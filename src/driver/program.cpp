@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "driver/program.h"
 
+#include <functional>
 #include <new>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/program_end.h"
 #include "driver/help_and_version.h"
 #include "driver/main_sequence.h"
+#include "driver/options.h"
 #include "driver/session.h"
 #include "files/command_tail.h"
 #include "files/directory_search.h"
@@ -21,38 +25,65 @@ namespace melvane {
 namespace {
 
 constexpr int FailureStatus = 255;
+constexpr int UsageStatus = 2;  // the command line itself is wrong
 
-// What the program does once it is to end; a failure on the way (closing the playlist, say)
-// still gets its report, and a signal during the report's key wait still ends the program.
-Outcome finish(Console& console, FileChannel& channel, const StandardStreams& streams,
-               const ProgramEnd& end) {
-  switch (end.way) {
-    case ProgramEnd::Way::Normal:
-      channel.closeFile();
-      break;
-    case ProgramEnd::Way::Break:
-      channel.closeFile();
-      awaitReturnKey(console, streams);
-      break;
-    case ProgramEnd::Way::Signal:
-      channel.abandon();
-      console.handBack();
-      return {0, end.signal};
+// What a run needs to end in any of its ways.
+struct Run {
+  Console& console;
+  FileChannel& channel;
+  const StandardStreams& streams;
+};
+
+Outcome report(const Run& run, const Failure& failure) {
+  run.channel.abandon();
+  try {
+    reportFailure(run.console, failure, run.streams);
+  } catch (const ProgramEnd& end) {  // a signal during the report's key wait
+    run.console.handBack();
+    return {FailureStatus, end.way == ProgramEnd::Way::Signal ? end.signal : 0};
   }
-  console.handBack();
+  run.console.handBack();
+  return {FailureStatus, 0};
+}
+
+// Runs a step of the run and catches, once, how it ended. The main sequence ends by ProgramEnd;
+// a normal end and Ctrl+C then close the files, and Ctrl+C waits for a key, as a step of its
+// own, so that a failure there still gets its report and a signal there still ends the program.
+Outcome runStep(const Run& run, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const ProgramEnd& end) {
+    if (end.way == ProgramEnd::Way::Signal) {
+      run.channel.abandon();
+      run.console.handBack();
+      return {0, end.signal};
+    }
+    return runStep(run, [&run, way = end.way] {
+      run.channel.closeFile();
+      if (way == ProgramEnd::Way::Break) awaitReturnKey(run.console, run.streams);
+    });
+  } catch (const Failure& failure) {
+    return report(run, failure);
+  } catch (const std::bad_alloc&) {
+    return report(run, Failure(FailureCode::OutOfMemory, std::source_location::current()));
+  } catch (...) {
+    // A fault of the program's own, to be reported as the runtime reports it (std::terminate);
+    // the terminal and the files are given back first.
+    run.channel.abandon();
+    run.console.handBack();
+    throw;
+  }
+  run.console.handBack();
   return {0, 0};
 }
 
-Outcome report(Console& console, FileChannel& channel, const StandardStreams& streams,
-               const Failure& failure) {
-  channel.abandon();
-  try {
-    reportFailure(console, failure, streams);
-  } catch (const ProgramEnd& end) {
-    console.handBack();
-    return {FailureStatus, end.way == ProgramEnd::Way::Signal ? end.signal : 0};
-  }
-  console.handBack();
+// --help and --version: status 0 once written, else a line that names the error and 255.
+Outcome plainAnswer(const std::string& text, std::string_view what) {
+  const std::optional<std::string> error = writeStandardOutput(text);
+  if (!error) return {0, 0};
+  std::string words = "cannot write the ";
+  words.append(what).append(": ").append(*error);
+  writeStandardError(complaint(words));
   return {FailureStatus, 0};
 }
 
@@ -65,46 +96,32 @@ Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
   // A long read of the playlist still sees to signals: flushing the console does.
   FileChannel channel(drive, [&console] { console.flush(); });
   DirectorySearch search(drive);
-  try {
-    try {
-      mainSequence(console, channel, search, drive, commandTail(arguments));
-    } catch (const ProgramEnd& end) {
-      return finish(console, channel, streams, end);
-    }
-  } catch (const Failure& failure) {
-    return report(console, channel, streams, failure);
-  } catch (const std::bad_alloc&) {
-    return report(console, channel, streams,
-                  Failure(FailureCode::OutOfMemory, std::source_location::current()));
-  } catch (const ProgramEnd& end) {  // a signal while the key wait after Ctrl+C ran
-    channel.abandon();
-    console.handBack();
-    return {0, end.signal};
-  } catch (...) {
-    // A fault of the program's own, to be reported as the runtime reports it (std::terminate);
-    // the terminal and the files are given back first.
-    channel.abandon();
-    console.handBack();
-    throw;
-  }
+  return runStep({console, channel, streams},
+                 [&] { mainSequence(console, channel, search, drive, commandTail(arguments)); });
 }
 
 Outcome runProgram(std::span<const std::string> arguments) {
-  const StandardStreams streams = standardStreams();
-  switch (plainAnswerAsked(arguments)) {
-    case PlainAnswer::Help:
-      streams.writeOutput(plainCommandHelp());
-      return {0, 0};
-    case PlainAnswer::Version:
-      streams.writeOutput(versionLine());
-      return {0, 0};
-    case PlainAnswer::None:
+  const Options options = readOptions(arguments);
+  switch (options.request) {
+    case Request::UnknownOption:
+      writeStandardError(unknownOptionText(options.unknownOption));
+      return {UsageStatus, 0};
+    case Request::Help:
+      return plainAnswer(plainCommandHelp(), "help");
+    case Request::Version:
+      return plainAnswer(versionLine(), "version");
+    case Request::Session:
       break;
   }
+  const StandardStreams streams = standardStreams();
   try {
     const auto terminal = openTerminal(TerminalSettings::fromEnvironment());
     return runSession(*terminal, arguments, streams);
-  } catch (const Failure& failure) {  // no controlling terminal to show it on
+  } catch (const UnusableTerminal& unusable) {
+    writeStandardError(complaint(describe(unusable.reason())));
+    reportWithoutConsole(unusable, streams);
+    return {FailureStatus, 0};
+  } catch (const Failure& failure) {  // no terminal left to show it on
     reportWithoutConsole(failure, streams);
     return {FailureStatus, 0};
   }

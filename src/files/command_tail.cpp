@@ -23,13 +23,13 @@ constexpr bool isDosForm(std::string_view argument) noexcept {
 
 }  // namespace
 
-std::string tailPartOf(std::string_view argument) {
-  if (argument == "-r") return "/r";
-  if (isDosForm(argument) ||
-      std::find(OptionsAsTyped.begin(), OptionsAsTyped.end(), argument) != OptionsAsTyped.end()) {
-    return std::string(argument);
-  }
+bool isPlaylistOption(std::string_view argument) noexcept {
+  return argument == "-r" || argument == "-R";
+}
+
+std::string pathPartOf(std::string_view argument) {
   std::string part(argument);
+  if (isDosForm(argument)) return part;
   for (std::size_t i = 0; i < part.size(); ++i) {
     // "songs/?" still asks for the help.
     if (part[i] == '/' && (i + 1 == part.size() || part[i + 1] != '?')) part[i] = '\\';
@@ -37,10 +37,23 @@ std::string tailPartOf(std::string_view argument) {
   return part;
 }
 
+std::string tailPartOf(std::string_view argument) {
+  if (isPlaylistOption(argument)) return {'/', argument[1]};
+  if (std::find(OptionsAsTyped.begin(), OptionsAsTyped.end(), argument) != OptionsAsTyped.end()) {
+    return std::string(argument);
+  }
+  return pathPartOf(argument);
+}
+
 std::string commandTail(std::span<const std::string> arguments) {
   std::string typed;
+  bool pathsOnly = false;
   for (const std::string& argument : arguments) {
-    typed += tailPartOf(argument);
+    if (!pathsOnly && argument == EndOfOptions) {
+      pathsOnly = true;
+      continue;
+    }
+    typed += pathsOnly ? pathPartOf(argument) : tailPartOf(argument);
     // A text holds at most MaxTextLength bytes; the host allows far longer argument lists.
     if (typed.size() > MaxTextLength) break;
   }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "terminal/unusable_terminal.h"
 #include "text/failure.h"
 
 namespace melvane {
@@ -24,7 +25,7 @@ int openControllingTerminal(const std::source_location& where) {
   do {
     fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) raiseFailure(FailureCode::DeviceUnavailable, where);
+  if (fd < 0) throw UnusableTerminal(Unusable::NoControllingTerminal, where);
   return fd;
 }
 

@@ -9,8 +9,8 @@
 
 namespace melvane {
 
-// The process's controlling terminal, opened for reading and writing; failure 68 when the
-// process has none.
+// The process's controlling terminal, opened for reading and writing; UnusableTerminal (failure
+// 68) when the process has none.
 int openControllingTerminal(const std::source_location& where);
 
 class RawMode {

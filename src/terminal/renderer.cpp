@@ -9,9 +9,10 @@ namespace melvane {
 
 namespace {
 
-// The notice's words; the size stays on one line.
-constexpr std::string_view NoticeWords[] = {"Please", "make",  "the",    "terminal",
-                                            "at",     "least", "80 x 24"};
+// The notice's words; the size stays on one line. At 12 columns they take 6 rows.
+constexpr std::string_view NoticeWords[] = {"Please", "make",  "the",      "terminal",
+                                            "at",     "least", "80 x 24.", "Ctrl+C",
+                                            "ends",   "the",   "program."};
 constexpr std::string_view HideCursor = "\x1b[?25l";
 constexpr std::string_view ShowCursor = "\x1b[?25h";
 constexpr std::string_view UnderlineCursor = "\x1b[3 q";  // blinking, as the PC's cursor

@@ -32,7 +32,13 @@ std::chrono::milliseconds escapeWaitOf(const char* value) noexcept {
 TerminalSettings TerminalSettings::of(const char* term, const char* escapeDelay) noexcept {
   TerminalSettings settings;
   // Without a terminal type, or a "dumb" one, the cursor cannot be placed on the screen.
-  settings.canPlaceCursor = term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+  if (term == nullptr) {
+    settings.cursorProblem = Unusable::TermUnset;
+  } else if (*term == '\0') {
+    settings.cursorProblem = Unusable::TermEmpty;
+  } else if (std::string_view(term) == "dumb") {
+    settings.cursorProblem = Unusable::TermDumb;
+  }
   settings.escapeWait = escapeWaitOf(escapeDelay);
   return settings;
 }
@@ -43,7 +49,7 @@ TerminalSettings TerminalSettings::fromEnvironment() noexcept {
 
 std::unique_ptr<Terminal> openTerminal(const TerminalSettings& settings,
                                        std::source_location where) {
-  if (!settings.canPlaceCursor) raiseFailure(FailureCode::DeviceUnavailable, where);
+  if (settings.cursorProblem) throw UnusableTerminal(*settings.cursorProblem, where);
   return std::make_unique<TtySession>(openControllingTerminal(where), localeGlyphSet(), where,
                                       settings.escapeWait);
 }

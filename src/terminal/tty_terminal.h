@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <source_location>
 
 #include "console/terminal.h"
+#include "terminal/unusable_terminal.h"
 
 namespace melvane {
 
@@ -16,7 +18,8 @@ inline constexpr std::chrono::milliseconds DefaultEscapeWait{100};
 
 // What the environment says about the terminal, read once at start and handed down.
 struct TerminalSettings {
-  bool canPlaceCursor = true;  // TERM is set and not "dumb"
+  // Why TERM says the cursor cannot be placed (unset, empty or "dumb"); none when it can be.
+  std::optional<Unusable> cursorProblem;
   std::chrono::milliseconds escapeWait = DefaultEscapeWait;
 
   // From the values of TERM and ESCDELAY, each null when unset. ESCDELAY counts milliseconds,
@@ -25,9 +28,9 @@ struct TerminalSettings {
   static TerminalSettings fromEnvironment() noexcept;
 };
 
-// Opens /dev/tty, saves its modes and enters raw mode; failure 68 when there is no controlling
-// terminal, or when TERM says it cannot place the cursor (then nothing is written to it). The
-// terminal is given back as it was found when the result is destroyed.
+// Opens /dev/tty, saves its modes and enters raw mode. UnusableTerminal (failure 68) when TERM
+// says it cannot place the cursor (then it is not even opened) or when there is no controlling
+// terminal. The terminal is given back as it was found when the result is destroyed.
 std::unique_ptr<Terminal> openTerminal(
     const TerminalSettings& settings = {},
     std::source_location where = std::source_location::current());

@@ -117,6 +117,10 @@ TEST(ParseCommandLine, LinuxArgumentsSearchWhereTheyPoint) {
       {{"C:/ROLS"}, "C:OLS\\", true},
       {{"/rC:\\DOWNLOAD\\"}, "C:\\DOWNLOAD\\", true},
       {{"-r"}, "\\", true},
+      {{"-R", "rol/"}, "ROL\\", true},
+      {{"--", "/r"}, "\\R\\", false},  // the directory /r
+      {{"--", "-r"}, "-R\\", false},
+      {{"-"}, "-\\", false},
   };
   for (const auto& c : cases) {
     const std::string tail = commandTail(c.arguments);

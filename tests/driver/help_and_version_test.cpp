@@ -6,34 +6,9 @@
 #include <algorithm>
 #include <regex>
 #include <string>
-#include <vector>
 
 namespace melvane {
 namespace {
-
-TEST(PlainAnswer, AnArgumentOfItsOwnAsksForIt) {
-  const struct {
-    std::vector<std::string> arguments;
-    PlainAnswer answer;
-  } cases[] = {
-      {{}, PlainAnswer::None},
-      {{"--help"}, PlainAnswer::Help},
-      {{"-h"}, PlainAnswer::Help},
-      {{"songs", "--help"}, PlainAnswer::Help},
-      {{"--version"}, PlainAnswer::Version},
-      {{"-V"}, PlainAnswer::Version},
-      {{"-V", "--help"}, PlainAnswer::Version},  // the first one decides
-      {{"./--help"}, PlainAnswer::None},         // a directory of that name
-      {{"--HELP"}, PlainAnswer::None},
-      {{"-v"}, PlainAnswer::None},
-      {{"--help=x"}, PlainAnswer::None},
-      {{"/?"}, PlainAnswer::None},  // the help screen of the terminal
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(plainAnswerAsked(c.arguments), c.answer)
-        << (c.arguments.empty() ? "(none)" : c.arguments.front());
-  }
-}
 
 TEST(PlainAnswer, TheHelpIsSixteenLinesEndingInALineFeed) {
   const std::string text = plainCommandHelp();
@@ -46,6 +21,12 @@ TEST(PlainAnswer, TheHelpIsSixteenLinesEndingInALineFeed) {
 TEST(PlainAnswer, TheVersionIsOneLine) {
   EXPECT_TRUE(std::regex_match(versionLine(), std::regex("melvane [0-9]+\\.[0-9]+\\.[0-9]+\n")))
       << versionLine();
+}
+
+TEST(PlainAnswer, AnUnknownOptionIsNamedWithWhereToLook) {
+  EXPECT_EQ(unknownOptionText("--bogus"),
+            "melvane: unknown option '--bogus'\nTry 'melvane --help'.\n");
+  EXPECT_EQ(complaint("no controlling terminal"), "melvane: no controlling terminal\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "browser/help_screens.h"
 #include "harness/fault_run.h"
 #include "harness/keys.h"
 #include "harness/pty_session.h"
@@ -119,33 +120,13 @@ struct BrowserView {
   return ::testing::AssertionSuccess();
 }
 
-constexpr const char* kHelpLines[] = {
-    "This program will let you create a point DAT  file  containing  the  name of",
-    "your ROLs. The path name is optional. To tag files press  SpaceBar  to untag",
-    "them press SPACEBAR same key. Press the enter key to create the .DAT file. If",
-    "you want, you can also edit a existing DAT file.",
-    "",
-    "Command line: /? Help",
-    "              /r Load a DAT file",
-    "              [DRIVE]:\\path\\",
-    "",
-    "The last [\\] in the path is very important. Please write a [\\] at then end",
-    "of the last sub directory you have written (C:\\DOWNLOAD\\). Jst write a path",
-    "",
-    "To move, use the cusors keys. To go to the end of the current page, press",
-    "END. To go to the top, press Home. Press spacebar to toggle files. To access",
-    "help, press ?",
-};
-
-// The in-browser help from row 3 on, on a screen cleared in the given colours.
+// The in-browser help, its lines (as the program has them) from row 1 and blank rows below, on a
+// screen cleared in the given colours.
 ::testing::AssertionResult showsHelp(const ScreenEmulator& screen, Colours colours) {
-  if (screen.rowText(1).substr(0, 7) != "Melvane") {
-    return ::testing::AssertionFailure() << "row 1 should begin with Melvane";
-  }
-  constexpr int kFirst = 3;
-  constexpr int kLast = kFirst + static_cast<int>(std::size(kHelpLines)) - 1;
-  for (int row = 2; row <= screen.rows(); ++row) {
-    const std::string wanted = row >= kFirst && row <= kLast ? kHelpLines[row - kFirst] : "";
+  const std::vector<std::string> lines = browserHelpLines();
+  for (int row = 1; row <= screen.rows(); ++row) {
+    const auto line = static_cast<std::size_t>(row - 1);
+    const std::string wanted = line < lines.size() ? lines[line] : "";
     if (screen.rowText(row) != wanted) {
       return ::testing::AssertionFailure() << "row " << row << " should show \"" << wanted << "\"";
     }

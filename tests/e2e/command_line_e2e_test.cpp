@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The command line as a Linux user types it: paths with "/" (a directory named rol is no
-// playlist option), -r, --help and --version in a pipe, and terminals that cannot place the
-// cursor.
+// playlist option), -r, unknown options and "--", --help and --version in a pipe (and where they
+// cannot be written), and terminals that cannot be used, with the reason on standard error.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "browser/help_screens.h"
 #include "harness/detached_run.h"
 #include "harness/fault_run.h"
 #include "harness/keys.h"
@@ -23,6 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kFirstRow = "SONG0001      SONG0002      SONG0003";
+// The report of failure 68 as standard output carries it.
+const std::string kDeviceUnavailable =
+    "\r\nDevice unavailable in module MELVANE  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
 
 // The songs in <scratch>/music/rol, the program started in <scratch> or elsewhere.
 class RolDirectory : public ::testing::Test {
@@ -75,6 +79,7 @@ TEST_F(RolDirectory, TheOptionAsAWordOfItsOwnLoadsAPlaylistFirst) {
   elsewhere_.write("LIST.DAT", playlistLine("SONG0002"));
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"-r", rol().string()},
+        std::vector<std::string>{rol().string(), "-R"},
         std::vector<std::string>{"/r", rol().string()},
         std::vector<std::string>{rol().string(), "/R"}}) {
     SCOPED_TRACE(arguments.front());
@@ -89,12 +94,6 @@ TEST_F(RolDirectory, TheOptionAsAWordOfItsOwnLoadsAPlaylistFirst) {
     EXPECT_EQ(elsewhere_.read("OUT.DAT"), playlistLine("SONG0002"));
   }
 }
-
-// The command-line help begins with the banner, then these lines.
-const std::vector<std::string> kHelpStart = {
-    "",
-    "This program will let you create a point DAT  file  containing  the  name of",
-};
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -118,13 +117,7 @@ TEST(PlainAnswers, HelpGoesToStandardOutputWithoutATerminal) {
     const DetachedRun run = runWithoutTerminal(options);
     EXPECT_EQ(run.exit, ExitStatus::exited(0));
     EXPECT_EQ(run.standardError, "");
-    const std::vector<std::string> lines = linesOf(run.standardOutput);
-    ASSERT_EQ(lines.size(), 16U) << run.standardOutput;
-    EXPECT_TRUE(lines[0].starts_with("Melvane ")) << lines[0];
-    EXPECT_EQ(lines[1], kHelpStart[0]);
-    EXPECT_EQ(lines[2], kHelpStart[1]);
-    EXPECT_EQ(lines[7], "Command line: /? Help");
-    EXPECT_EQ(lines[15], "Any comment or the source code are also available from AUTHOR.");
+    EXPECT_EQ(linesOf(run.standardOutput), commandHelpLines());
   }
 }
 
@@ -137,7 +130,7 @@ TEST(PlainAnswers, HelpThroughHeadEndsWithStatusZero) {
   EXPECT_EQ(run.exit, ExitStatus::exited(0)) << run.standardError;
   const std::vector<std::string> lines = linesOf(run.standardOutput);
   ASSERT_EQ(lines.size(), 3U) << run.standardOutput;
-  EXPECT_EQ(lines[2], kHelpStart[1]);
+  EXPECT_EQ(lines[2], commandHelpLines()[2]);
 }
 
 TEST(PlainAnswers, VersionIsOneLine) {
@@ -154,6 +147,34 @@ TEST(PlainAnswers, VersionIsOneLine) {
   }
 }
 
+// A full disk or a pipe whose reader has gone: one line naming the error, status 255, and no
+// death by SIGPIPE.
+TEST(PlainAnswers, AnAnswerThatCannotBeWrittenNamesTheErrorWithStatus255) {
+  const struct {
+    const char* option;
+    bool closedPipe;  // else /dev/full
+    const char* line;
+  } cases[] = {
+      {"--help", false, "melvane: cannot write the help: No space left on device\n"},
+      {"--help", true, "melvane: cannot write the help: Broken pipe\n"},
+      {"-V", false, "melvane: cannot write the version: No space left on device\n"},
+      {"--version", true, "melvane: cannot write the version: Broken pipe\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + (c.closedPipe ? " into a closed pipe" : " >/dev/full"));
+    StartOptions options;
+    options.arguments = {c.option};
+    if (c.closedPipe) {
+      options.standardOutputClosedPipe = true;
+    } else {
+      options.standardOutput = "/dev/full";
+    }
+    const DetachedRun run = runWithoutTerminal(options);
+    EXPECT_EQ(run.exit, ExitStatus::exited(255));
+    EXPECT_EQ(run.standardError, c.line);
+  }
+}
+
 TEST(PlainAnswers, OnATerminalNothingIsWrittenToIt) {
   ScratchDirectory elsewhere;
   StartOptions options;
@@ -165,13 +186,97 @@ TEST(PlainAnswers, OnATerminalNothingIsWrittenToIt) {
   EXPECT_EQ(linesOf(elsewhere.read("out.txt")).size(), 16U);
 }
 
+// What one run left: its status, standard error, the bytes its terminal received.
+struct Ran {
+  ExitStatus exit;
+  std::string standardError;
+  std::string received;
+  ::testing::AssertionResult firstRowShown = ::testing::AssertionSuccess();
+};
+
+// Runs the program in the directory; when a first row is expected, waits until row 1 begins
+// with it (a song's name, or the whole row), then Esc when the program is still on.
+Ran runIn(const ScratchDirectory& directory, const std::vector<std::string>& arguments,
+          const char* firstRow) {
+  StartOptions options = startIn(directory.path(), arguments);
+  options.standardError = directory.path() / "err.txt";
+  PtySession session(options);
+  Ran ran;
+  if (firstRow != nullptr) {
+    const std::string shown(firstRow);
+    ran.firstRowShown = session.waitFor(
+        [&] {
+          const std::string row = session.screen().rowText(1);
+          return row == shown || row.starts_with(shown + " ");
+        },
+        kDefaultTimeout, shown);
+    if (session.status() == ExitStatus::running()) session.send(keys::kEsc);
+  }
+  ran.exit = session.waitForExit();
+  ran.standardError = directory.read("err.txt");
+  ran.received = session.screen().received();
+  return ran;
+}
+
+// The options are looked at before anything else: an unknown one is refused on standard error
+// with status 2, the terminal untouched. After "--" every argument is a path.
+TEST(Options, AnUnknownOneIsRefusedAndDashDashEndsThem) {
+  ScratchDirectory directory;
+  directory.write("SONG0001.ROL");
+  for (const char* name : {"-r", "-", "--help", "-x"}) {
+    directory.write(std::string(name) + "/" + name + ".ROL");  // a song named as its directory
+  }
+  const auto refused = [](const char* option) {
+    return "melvane: unknown option '" + std::string(option) + "'\nTry 'melvane --help'.\n";
+  };
+  const struct {
+    std::vector<std::string> arguments;
+    std::string standardError;
+    int status;
+    const char* firstRow;  // the songs listed: the directory searched; null: nothing shown
+  } cases[] = {
+      {{"--bogus"}, refused("--bogus"), 2, nullptr},
+      {{"-x"}, refused("-x"), 2, nullptr},
+      {{"songs", "--verbose"}, refused("--verbose"), 2, nullptr},
+      {{"--help", "--bogus"}, refused("--bogus"), 2, nullptr},
+      {{"-r", "-x", "-y"}, refused("-x"), 2, nullptr},
+      {{"--help=x"}, refused("--help=x"), 2, nullptr},
+      {{"-rx"}, refused("-rx"), 2, nullptr},
+      {{"-"}, "", 0, "-"},
+      {{"--", "-r"}, "", 0, "-R"},
+      {{"--", "--help"}, "", 0, "--HELP"},
+      {{"--", "-x"}, "", 0, "-X"},
+      {{"--"}, "", 0, "SONG0001"},
+      {{"--", "/r"}, "", 0, kNoSongs.data()},  // the directory /r, which does not exist
+  };
+  for (const auto& c : cases) {
+    std::string typed;
+    for (const std::string& argument : c.arguments) typed += " " + argument;
+    SCOPED_TRACE("melvane" + typed);
+    const Ran ran = runIn(directory, c.arguments, c.firstRow);
+    EXPECT_EQ(ran.exit, ExitStatus::exited(c.status));
+    EXPECT_EQ(ran.standardError, c.standardError);
+    if (c.firstRow == nullptr) {
+      EXPECT_EQ(ran.received, "") << "the terminal never opened";
+    } else {
+      EXPECT_TRUE(ran.firstRowShown);
+      EXPECT_EQ(ran.received.find(kLoaderPrompt), std::string::npos) << "no playlist asked for";
+    }
+  }
+}
+
 // TERM unset or dumb: the program cannot place the cursor, and ends as with no terminal.
 TEST(NoUsableTerminal, TermDumbOrUnsetIsDeviceUnavailableBeforeAnyOutput) {
   const struct {
     const char* name;
     bool unset;
     const char* term;
-  } cases[] = {{"dumb", false, "dumb"}, {"empty", false, ""}, {"unset", true, nullptr}};
+    const char* reason;
+  } cases[] = {
+      {"dumb", false, "dumb", "melvane: TERM=dumb cannot place the cursor\n"},
+      {"empty", false, "", "melvane: TERM is empty, so the cursor cannot be placed\n"},
+      {"unset", true, nullptr, "melvane: TERM is not set, so the cursor cannot be placed\n"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
@@ -179,6 +284,7 @@ TEST(NoUsableTerminal, TermDumbOrUnsetIsDeviceUnavailableBeforeAnyOutput) {
     StartOptions options;
     options.directory = directory.path();
     options.standardOutput = directory.path() / "out.txt";
+    options.standardError = directory.path() / "err.txt";
     if (c.unset) {
       options.program = "/usr/bin/env";
       options.arguments = {"-u", "TERM", MELVANE_BINARY};
@@ -190,9 +296,20 @@ TEST(NoUsableTerminal, TermDumbOrUnsetIsDeviceUnavailableBeforeAnyOutput) {
     EXPECT_EQ(session.screen().received(), "") << "nothing written to the terminal";
     EXPECT_TRUE(session.modesRestored());
     const std::string report = directory.read("out.txt");
-    EXPECT_TRUE(report.starts_with("\r\nDevice unavailable in module MELVANE  at address "))
-        << report;
+    EXPECT_TRUE(matchesWhole(report, kDeviceUnavailable)) << report;
+    EXPECT_EQ(directory.read("err.txt"), c.reason);
   }
+}
+
+// With standard error on the terminal, the reason is all the terminal receives.
+TEST(NoUsableTerminal, TheReasonIsAllATerminalShows) {
+  ScratchDirectory directory;
+  StartOptions options = startIn(directory.path());
+  options.standardOutput = directory.path() / "out.txt";
+  options.environment = {{"TERM", "dumb"}};
+  PtySession session(options);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(255));
+  EXPECT_EQ(session.screen().received(), "melvane: TERM=dumb cannot place the cursor\r\n");
 }
 
 }  // namespace

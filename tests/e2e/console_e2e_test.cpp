@@ -97,7 +97,7 @@ TEST(NoTerminal, ReportsDeviceUnavailableOnStandardOutput) {
     const DetachedRun run = runWithoutTerminal(options);
     EXPECT_EQ(run.exit, ExitStatus::exited(255));
     EXPECT_TRUE(matchesWhole(run.standardOutput, report)) << run.standardOutput;
-    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(run.standardError, "melvane: no controlling terminal\n");
   }
 }
 
@@ -122,6 +122,7 @@ TEST_P(SmallTerminal, ShowsANoticeUntilLargeEnough) {
   PtySession session(options);
   const ScreenEmulator& screen = session.screen();
   ASSERT_TRUE(session.waitFor([&] { return !screen.isBlank(); }, kDefaultTimeout, "a notice"));
+  EXPECT_TRUE(screen.contains("Ctrl+C ends the program.")) << screen.text();
   EXPECT_FALSE(screen.contains("SONG0001")) << screen.text();
   EXPECT_FALSE(screen.contains("LOGGING")) << screen.text();
 

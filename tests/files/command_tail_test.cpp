@@ -61,10 +61,31 @@ TEST(CommandTail, LinuxPathsTurnTheirSlashesIntoBackslashes) {
       {"the help option", {"/?"}, "/?"},
       {"a lone question mark", {"?"}, "?"},
       {"-r is the option", {"-r", "rol"}, "/RROL"},
-      {"-R is a name", {"-R"}, "-R"},
+      {"-R is the option too", {"-R", "rol"}, "/RROL"},
+      {"- alone is a path", {"-"}, "-"},
       {"blanks before a slash make it a path", {" /r"}, "\\R"},
       {"a path with blanks keeps them", {"/my songs/"}, "\\MY SONGS\\"},
       {"a slash at the end of a later argument", {"-r", "a/", "b"}, "/RA\\B"},
+  };
+  for (const TailCase& c : cases) {
+    EXPECT_EQ(commandTail(c.arguments), c.tail) << c.what;
+  }
+}
+
+// After "--" every argument is a path, the options' spellings too; "/?" still asks for the
+// help, as inside any path.
+TEST(CommandTail, AfterTheEndOfOptionsEveryArgumentIsAPath) {
+  const TailCase cases[] = {
+      {"-r is a directory", {"--", "-r"}, "-R"},
+      {"--help is a directory", {"--", "--help"}, "--HELP"},
+      {"/r is the directory /r", {"--", "/r"}, "\\R"},
+      {"/R likewise", {"--", "/R"}, "\\R"},
+      {"only the first -- ends the options", {"--", "--"}, "--"},
+      {"options before it still count", {"-r", "--", "-r"}, "/R-R"},
+      {"a Linux path as before", {"--", "music/rol"}, "MUSIC\\ROL"},
+      {"a DOS form as typed", {"--", "C:/ROLS"}, "C:/ROLS"},
+      {"/? asks for the help", {"--", "songs/?"}, "SONGS/?"},
+      {"-- alone gives nothing", {"--"}, ""},
   };
   for (const TailCase& c : cases) {
     EXPECT_EQ(commandTail(c.arguments), c.tail) << c.what;

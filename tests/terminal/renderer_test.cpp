@@ -247,6 +247,23 @@ TEST(Renderer, TwentyFourRowsLeaveRowTwentyFiveOut) {
   EXPECT_EQ(drawn.next(screen, size), "");
 }
 
+// The words the window shows, each row's words joined by one blank to the next row's.
+std::string wordsShown(const VirtualTerminal& terminal, TerminalSize size) {
+  std::string words;
+  for (int r = 1; r <= size.rows; ++r) {
+    std::string row;
+    for (int c = 1; c <= size.columns; ++c) row += terminal.at(r, c).glyph;
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (row.empty()) continue;
+    if (!words.empty()) words += ' ';
+    words += row;
+  }
+  return words;
+}
+
+constexpr std::string_view NoticeText =
+    "Please make the terminal at least 80 x 24. Ctrl+C ends the program.";
+
 TEST(Renderer, SmallWindowShowsANoticeUntilItIsLargeEnough) {
   const Screen screen = browserLikeScreen();
   Renderer renderer(GlyphSet::Utf8);
@@ -266,15 +283,9 @@ TEST(Renderer, SmallWindowShowsANoticeUntilItIsLargeEnough) {
     renderer.render(screen, NoCursor, step.size, bytes);
     terminal.feed(bytes);
     switch (step.shows) {
-      case Shows::Notice: {
-        std::string text;
-        for (int r = 1; r <= step.size.rows; ++r) {
-          for (int c = 1; c <= step.size.columns; ++c) text += terminal.at(r, c).glyph;
-        }
-        EXPECT_NE(text.find("80 x 24"), std::string::npos) << name;
-        EXPECT_EQ(text.find("SONG"), std::string::npos) << name;
+      case Shows::Notice:
+        EXPECT_EQ(wordsShown(terminal, step.size), NoticeText) << name;
         break;
-      }
       case Shows::Nothing:
         EXPECT_EQ(bytes, "") << name;
         break;
@@ -293,11 +304,7 @@ TEST(Renderer, NoticeWrapsToANarrowWindow) {
   std::string bytes;
   renderer.render(Screen{}, NoCursor, narrow, bytes);
   terminal.feed(bytes);  // fails on any write past the window
-  std::string text;
-  for (int r = 1; r <= narrow.rows; ++r) {
-    for (int c = 1; c <= narrow.columns; ++c) text += terminal.at(r, c).glyph;
-  }
-  EXPECT_NE(text.find("80 x 24"), std::string::npos) << text;
+  EXPECT_EQ(wordsShown(terminal, narrow), NoticeText) << "the whole notice, Ctrl+C too";
 }
 
 TEST(Renderer, ChangeOfSizeOrInvalidateDrawsEverythingAgain) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 #include "terminal/tty_terminal.h"
 
@@ -13,15 +14,23 @@ using std::chrono::milliseconds;
 TEST(TerminalSettings, TermSaysWhetherTheCursorCanBePlaced) {
   const struct {
     const char* term;
-    bool canPlaceCursor;
+    std::optional<Unusable> problem;
   } cases[] = {
-      {nullptr, false}, {"", false},    {"dumb", false}, {"xterm-256color", true},
-      {"linux", true},  {"Dumb", true},  // terminal names are case-sensitive
+      {nullptr, Unusable::TermUnset}, {"", Unusable::TermEmpty},
+      {"dumb", Unusable::TermDumb},   {"xterm-256color", std::nullopt},
+      {"linux", std::nullopt},        {"Dumb", std::nullopt},  // terminal names are case-sensitive
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TerminalSettings::of(c.term, nullptr).canPlaceCursor, c.canPlaceCursor)
+    EXPECT_EQ(TerminalSettings::of(c.term, nullptr).cursorProblem, c.problem)
         << (c.term != nullptr ? c.term : "(unset)");
   }
+}
+
+TEST(UnusableTerminal, EachReasonInItsOwnWords) {
+  EXPECT_EQ(describe(Unusable::NoControllingTerminal), "no controlling terminal");
+  EXPECT_EQ(describe(Unusable::TermDumb), "TERM=dumb cannot place the cursor");
+  EXPECT_EQ(describe(Unusable::TermUnset), "TERM is not set, so the cursor cannot be placed");
+  EXPECT_EQ(describe(Unusable::TermEmpty), "TERM is empty, so the cursor cannot be placed");
 }
 
 TEST(TerminalSettings, EscDelayFrom1To10000MillisecondsElseTheUsualWait) {

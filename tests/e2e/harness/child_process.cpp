@@ -109,6 +109,13 @@ UniqueFd openFile(const std::filesystem::path& path, int flags) {
   return UniqueFd(fd);
 }
 
+UniqueFd closedPipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) < 0) throw std::system_error(errno, std::generic_category());
+  ::close(ends[0]);
+  return UniqueFd(ends[1]);
+}
+
 ChildProcess::ChildProcess(const StartOptions& options, std::array<int, 3> standardFds,
                            int controllingTerminal) {
   std::vector<std::string> arguments = {options.program.string()};

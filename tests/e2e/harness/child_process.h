@@ -36,6 +36,9 @@ struct StartOptions {
   // Standard output a pipe whose reading end is already closed, as in `melvane | true` once
   // true has ended (the terminal otherwise).
   bool standardOutputClosedPipe = false;
+  // A file to send standard error to instead of the terminal (or, without a terminal, instead
+  // of the pipe that collects it).
+  std::optional<std::filesystem::path> standardError;
   // What the terminal shows before the program starts, as if a shell had left it there.
   std::string screenBefore;
   // The largest file the program may write, as `ulimit -f` sets it; none when not set.
@@ -64,6 +67,8 @@ class UniqueFd {
 
 // Opens a file close-on-exec (creating it with mode 0644 when flags ask); throws on failure.
 UniqueFd openFile(const std::filesystem::path& path, int flags);
+// The writing end of a pipe whose reading end is already closed; throws on failure.
+UniqueFd closedPipe();
 
 // A started child process; the destructor kills its whole process group if it still runs.
 class ChildProcess {

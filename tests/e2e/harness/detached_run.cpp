@@ -38,12 +38,17 @@ DetachedRun runWithoutTerminal(const StartOptions& options, Duration timeout) {
   const UniqueFd input = openFile(options.standardInput.value_or("/dev/null"), O_RDONLY);
   Pipe output = makePipe();
   Pipe error = makePipe();
-  const UniqueFd outputFile = options.standardOutput
+  const UniqueFd outputFile = options.standardOutputClosedPipe ? closedPipe()
+                              : options.standardOutput
                                   ? openFile(*options.standardOutput, O_WRONLY | O_CREAT | O_TRUNC)
                                   : UniqueFd();
-  ChildProcess child(
-      options, {input.get(), outputFile ? outputFile.get() : output.write.get(), error.write.get()},
-      -1);
+  const UniqueFd errorFile = options.standardError
+                                 ? openFile(*options.standardError, O_WRONLY | O_CREAT | O_TRUNC)
+                                 : UniqueFd();
+  ChildProcess child(options,
+                     {input.get(), outputFile ? outputFile.get() : output.write.get(),
+                      errorFile ? errorFile.get() : error.write.get()},
+                     -1);
   output.write.reset();
   error.write.reset();
 

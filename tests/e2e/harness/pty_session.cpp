@@ -61,15 +61,14 @@ PtySession::PtySession(const StartOptions& options) : screen_(options.rows, opti
   UniqueFd output = options.standardOutput
                         ? openFile(*options.standardOutput, O_WRONLY | O_CREAT | O_TRUNC)
                         : UniqueFd();
-  if (options.standardOutputClosedPipe) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) < 0) throw std::system_error(errno, std::generic_category());
-    ::close(ends[0]);
-    output = UniqueFd(ends[1]);
-  }
-  child_.emplace(
-      options,
-      std::array<int, 3>{input ? input.get() : slave, output ? output.get() : slave, slave}, slave);
+  if (options.standardOutputClosedPipe) output = closedPipe();
+  const UniqueFd error = options.standardError
+                             ? openFile(*options.standardError, O_WRONLY | O_CREAT | O_TRUNC)
+                             : UniqueFd();
+  child_.emplace(options,
+                 std::array<int, 3>{input ? input.get() : slave, output ? output.get() : slave,
+                                    error ? error.get() : slave},
+                 slave);
 }
 
 PtySession::~PtySession() = default;

@@ -262,7 +262,7 @@ std::optional<Key> KeyDecoder::csiKey(std::uint8_t final) const noexcept {
     case '$':  // rxvt: Shift
       return modified(numberedKey(number), {.shift = true});
     case 'Z':  // Shift+Tab
-      return modified(characterKey(keycode::Tab), {});
+      return modified(characterKey(keycode::Tab), letterModifiers());
     default:
       break;
   }
@@ -273,9 +273,9 @@ std::optional<Key> KeyDecoder::csiKey(std::uint8_t final) const noexcept {
 std::optional<Key> KeyDecoder::ss3Key(std::uint8_t final) const noexcept {
   switch (final) {
     case 'M':  // the keypad in application mode
-      return modified(characterKey(keycode::Enter), {});
+      return modified(characterKey(keycode::Enter), letterModifiers());
     case 'X':
-      return modified(characterKey('='), {});
+      return modified(characterKey('='), letterModifiers());
     default:
       break;
   }
@@ -283,7 +283,8 @@ std::optional<Key> KeyDecoder::ss3Key(std::uint8_t final) const noexcept {
   if (final >= 'j' && final <= 'y') {
     // The keypad in application mode: * + , - . / and the digits.
     constexpr char keypad[] = "*+,-./0123456789";
-    return modified(characterKey(static_cast<std::uint8_t>(keypad[final - 'j'])), {});
+    return modified(characterKey(static_cast<std::uint8_t>(keypad[final - 'j'])),
+                    letterModifiers());
   }
   return modified(cursorLetter(final), letterModifiers());
 }

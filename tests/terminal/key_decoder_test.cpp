@@ -268,28 +268,42 @@ struct ModifiedForm {
   Column column;
 };
 
+// ESC [ and the pieces, appended one by one (GCC 12 warns wrongly on "text" + a string).
+template <typename... Pieces>
+std::string csi(const Pieces&... pieces) {
+  std::string bytes = "\x1b[";
+  ((bytes += pieces), ...);
+  return bytes;
+}
+std::string escaped(const std::string& bytes) {
+  return std::string(1, '\x1b').append(bytes);
+}
+
 std::string xtermLetter(const PcKey& key, int m) {
-  return key.letter ? "\x1b[1;" + std::to_string(m) + key.letter : "";
+  return key.letter ? csi("1;", std::to_string(m), key.letter) : "";
 }
 std::string xtermNumber(const PcKey& key, int m) {
-  return key.number ? "\x1b[" + std::to_string(key.number) + ";" + std::to_string(m) + "~" : "";
+  return key.number ? csi(std::to_string(key.number), ";", std::to_string(m), "~") : "";
 }
 std::string rxvtSuffixed(const PcKey& key, char suffix) {
-  return key.rxvt ? "\x1b[" + std::to_string(key.rxvt) + suffix : "";
+  return key.rxvt ? csi(std::to_string(key.rxvt), suffix) : "";
 }
 std::string rxvtArrow(const PcKey& key, char introducer) {
   const bool arrow = key.rxvt == 0;
-  return arrow ? std::string("\x1b") + introducer + char(key.letter - 'A' + 'a') : "";
+  return arrow ? std::string{'\x1b', introducer, static_cast<char>(key.letter - 'A' + 'a')} : "";
 }
 std::string rxvtPlain(const PcKey& key) {
-  return key.rxvt ? "\x1b[" + std::to_string(key.rxvt) + "~" : std::string("\x1b[") + key.letter;
+  return key.rxvt ? csi(std::to_string(key.rxvt), "~") : csi(key.letter);
 }
 
 std::vector<ModifiedForm> modifiedForms() {
   std::vector<ModifiedForm> forms;
   for (const int m : {2, 3, 5, 7, 9}) {
-    forms.push_back({"xterm ESC [ 1 ; " + std::to_string(m) + " X", xtermLetter, m, columnOf(m)});
-    forms.push_back({"xterm ESC [ n ; " + std::to_string(m) + " ~", xtermNumber, m, columnOf(m)});
+    const std::string number = std::to_string(m);
+    forms.push_back(
+        {std::string("xterm ESC [ 1 ; ").append(number).append(" X"), xtermLetter, m, columnOf(m)});
+    forms.push_back(
+        {std::string("xterm ESC [ n ; ").append(number).append(" ~"), xtermNumber, m, columnOf(m)});
   }
   forms.push_back(
       {"rxvt Shift $", [](const PcKey& k, int) { return rxvtSuffixed(k, '$'); }, 0, Column::Shift});
@@ -302,10 +316,10 @@ std::vector<ModifiedForm> modifiedForms() {
   forms.push_back({"rxvt Ctrl ESC O a", [](const PcKey& k, int) { return rxvtArrow(k, 'O'); }, 0,
                    Column::Ctrl});
   forms.push_back({"rxvt Alt ESC before the key",
-                   [](const PcKey& k, int) { return "\x1b" + rxvtPlain(k); }, 0, Column::Alt});
+                   [](const PcKey& k, int) { return escaped(rxvtPlain(k)); }, 0, Column::Alt});
   forms.push_back({"rxvt Alt+Ctrl ESC before ^",
                    [](const PcKey& k, int) {
-                     return k.rxvt ? "\x1b" + rxvtSuffixed(k, '^') : "\x1b" + rxvtArrow(k, 'O');
+                     return escaped(k.rxvt ? rxvtSuffixed(k, '^') : rxvtArrow(k, 'O'));
                    },
                    0, Column::Alt});
   return forms;

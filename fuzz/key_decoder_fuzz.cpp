@@ -7,13 +7,18 @@
 // rest is what the terminal sends; what the pieces do not cover is one last read.
 //
 // Checked against a model of the byte forms that knows where each ESC [ and ESC O sequence
-// begins and ends, but not which key a sequence means:
+// begins and ends, and which modifiers it carries, but not which key a sequence means:
 // - outside sequences every byte gives exactly its own key (127 is Backspace, a line feed right
-//   after a carriage return and NUL give none), and ESC with a letter or digit gives that Alt key;
+//   after a carriage return and NUL give none), ESC with a letter or digit gives that Alt key,
+//   and ESC with any other byte an Alt key too, never the byte's own key;
 // - ESC ESC waits like one ESC: a third ESC makes it Alt+Esc, "[" or "O" begins a sequence (Alt
 //   with its key), and anything else is as after one ESC;
 // - inside a sequence no byte gives a key until the one that ends it, and that one gives no
 //   printable character other than a keypad key, nor a code that no PC key has;
+// - the key that ends a sequence is of its modifiers' kind: with Alt or Meta (xterm's bits 2 and
+//   8, or an ESC before the sequence) an Alt key; else with Ctrl (bit 4, rxvt's "^" and "@" and
+//   ESC O a to d) a Ctrl key or a character; else with Shift (bit 1, rxvt's "$" and ESC [ a to
+//   d) a plain or Shift key or a character; with none a plain key or a character;
 // - a control byte cuts a sequence short and is a key of its own;
 // - the wait running out gives Esc exactly when an ESC (or two) is pending, and nothing else;
 // - the same bytes give the same keys however they are split, when the wait never ran out.
@@ -23,6 +28,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -43,47 +49,50 @@ struct Piece {
   bool waitRunsOut;
 };
 
-// The scan codes a terminal key can give: the cursor block, F1 to F12, the Ctrl forms the line
-// editor needs, Alt with a letter or digit, and Alt with Esc, the cursor block and F1 to F12.
-constexpr bool isKnownScanCode(std::uint8_t scan) noexcept {
-  if (scan >= scancode::F1 && scan <= scancode::F10) return true;  // F1 to F10
-  if (scan >= scancode::AltF1 && scan <= scancode::AltF10) return true;
-  if (scan >= scancode::AltHome && scan <= scancode::AltDel && scan != 154 && scan != 156 &&
-      scan != 158) {
-    return true;  // Alt with the cursor block
+// What a scan code is: the key alone, with Shift, with Ctrl or with Alt, as the PC gives them.
+enum class Kind { None, Plain, Shift, Ctrl, Alt };
+
+constexpr bool within(std::uint8_t scan, int low, int high) noexcept {
+  return scan >= low && scan <= high;
+}
+
+constexpr Kind kindOf(std::uint8_t scan) noexcept {
+  if (within(scan, 59, 68) || within(scan, 71, 73) || scan == 75 || scan == 77 ||
+      within(scan, 79, 83) || scan == 133 || scan == 134) {
+    return Kind::Plain;  // the cursor block, F1 to F12
   }
-  if (scan >= 16 && scan <= 25) return true;    // Alt+Q to Alt+P
-  if (scan >= 30 && scan <= 38) return true;    // Alt+A to Alt+L
-  if (scan >= 44 && scan <= 50) return true;    // Alt+Z to Alt+M
-  if (scan >= 120 && scan <= 129) return true;  // Alt+1 to Alt+0
+  if (within(scan, 84, 93) || scan == 135 || scan == 136) return Kind::Shift;  // Shift+F1 to F12
+  if (within(scan, 94, 103) || within(scan, 115, 119) || scan == 132 || scan == 137 ||
+      scan == 138 || scan == 141 || within(scan, 145, 147)) {
+    return Kind::Ctrl;
+  }
+  if (within(scan, 104, 113) || scan == 139 || scan == 140 || within(scan, 151, 153) ||
+      scan == 155 || scan == 157 || within(scan, 159, 163)) {
+    return Kind::Alt;  // Alt with the cursor block and the function keys
+  }
+  // Alt with a key that types a character: the letters, the top row, the other keys, Space,
+  // Enter, Tab, Backspace, Esc, and the one code for Alt with a key that has none.
+  if (within(scan, 16, 25) || within(scan, 30, 38) || within(scan, 44, 50) ||
+      within(scan, 120, 131) || within(scan, 26, 28) || within(scan, 39, 41) ||
+      within(scan, 51, 53)) {
+    return Kind::Alt;
+  }
   switch (scan) {
-    case scancode::Home:
-    case scancode::Up:
-    case scancode::PgUp:
-    case scancode::Left:
-    case scancode::Right:
-    case scancode::End:
-    case scancode::Down:
-    case scancode::PgDn:
-    case scancode::Ins:
-    case scancode::Del:
-    case scancode::CtrlLeft:
-    case scancode::CtrlRight:
-    case scancode::CtrlEnd:
-    case scancode::F11:
-    case scancode::F12:
+    case 43:   // Alt+backslash
+    case 57:   // Alt+Space
+    case 165:  // Alt+Tab
+    case 14:   // Alt+Backspace
     case scancode::AltEsc:
-    case scancode::AltF11:
-    case scancode::AltF12:
-      return true;
+    case scancode::AltOther:
+      return Kind::Alt;
     default:
-      return false;
+      return Kind::None;
   }
 }
 
 bool isPossibleKey(Key key) noexcept {
   if (key.code != 0) return key.scan == 0 && key.code != 127;
-  return isKnownScanCode(key.scan);
+  return kindOf(key.scan) != Kind::None;
 }
 
 // The PC scan code of Alt with a letter or digit, from the keyboard's rows.
@@ -98,6 +107,47 @@ std::optional<std::uint8_t> altCodeOf(std::uint8_t byte) noexcept {
   if (byte >= '1' && byte <= '9') return static_cast<std::uint8_t>(120 + (byte - '1'));
   if (byte == '0') return 129;
   return std::nullopt;
+}
+
+// The modifiers a sequence carries.
+struct Held {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// xterm's modifier parameter m: m - 1 is 1 Shift, 2 Alt, 4 Ctrl, 8 Meta (which is Alt).
+Held xtermHeld(int m) noexcept {
+  const int bits = m > 1 ? m - 1 : 0;
+  return {(bits & 1) != 0, (bits & 4) != 0, (bits & 10) != 0};
+}
+
+// Whether a key may end a sequence that carries these modifiers.
+bool ofItsKind(Key key, Held held) noexcept {
+  const Kind kind = key.code != 0 ? Kind::None : kindOf(key.scan);
+  if (held.alt) return kind == Kind::Alt;
+  if (held.ctrl) return key.code != 0 || kind == Kind::Ctrl;
+  if (held.shift) return key.code != 0 || kind == Kind::Plain || kind == Kind::Shift;
+  return key.code != 0 || kind == Kind::Plain;
+}
+
+// The parameters of a sequence: at most two numbers of at most four digits, else none.
+std::optional<std::vector<int>> simpleParameters(std::string_view text) noexcept {
+  std::vector<int> numbers{0};
+  std::size_t digits = 0;
+  for (const char c : text) {
+    if (c == ';' && numbers.size() < 2) {
+      numbers.push_back(0);
+      digits = 0;
+    } else if (c >= '0' && c <= '9' && digits < 4) {
+      numbers.back() = numbers.back() * 10 + (c - '0');
+      ++digits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (text.empty()) numbers.clear();
+  return numbers;
 }
 
 // Where the bytes stand: between keys, after an ESC, or inside a sequence.
@@ -170,7 +220,7 @@ class FormModel {
     }
   }
 
-  void escape(std::uint8_t byte, const std::optional<Key>& key) {
+  void escape(std::uint8_t byte, const std::optional<Key>& key, bool doubled = false) {
     if (byte == Esc) {  // Esc tapped twice, or Alt with a key that begins with ESC
       require(!key, "ESC ESC gave a key before the next byte");
       place_ = Place::DoubleEscape;
@@ -182,13 +232,17 @@ class FormModel {
       csi_ = byte == '[';
       linuxFunction_ = false;
       begun_ = false;
+      alt_ = doubled;
+      text_.clear();
       return;
     }
     place_ = Place::Ground;
+    afterCarriageReturn_ = byte == 13;
     if (const auto alt = altCodeOf(byte)) {
       require(key == extendedKey(*alt), "ESC and a letter or digit is not its Alt key");
     } else {
-      require(!key, "ESC and a byte with no Alt code gave a key");
+      require(key && key->code == 0 && kindOf(key->scan) == Kind::Alt,
+              "ESC and a byte is not an Alt key");
     }
   }
 
@@ -198,7 +252,7 @@ class FormModel {
       place_ = Place::Escape;
       return;
     }
-    escape(byte, key);
+    escape(byte, key, true);
   }
 
   void sequence(std::uint8_t byte, const std::optional<Key>& key) {
@@ -223,10 +277,14 @@ class FormModel {
       return;
     }
     require(!key, "a key from inside a sequence");
+    text_.push_back(static_cast<char>(byte));
   }
 
   void finalByte(std::uint8_t byte, const std::optional<Key>& key) {
     place_ = Place::Ground;
+    if (key) {
+      if (const auto held = heldBy(byte)) require(ofItsKind(*key, *held), "a key of another kind");
+    }
     if (!key || key->code == 0 || key->code < 0x20 || key->code >= 0x7F) return;
     // Only the keypad in application mode gives printable characters: ESC O j to ESC O y, and
     // ESC O X for "=".
@@ -237,8 +295,36 @@ class FormModel {
     require(keypadKey, "a printable character from a sequence");
   }
 
+  // The modifiers of the sequence that the byte ends, when the model knows them.
+  std::optional<Held> heldBy(std::uint8_t final) const {
+    std::optional<Held> held;
+    const auto parameters = simpleParameters(text_);
+    if (linuxFunction_) {
+      held = Held{};
+    } else if (csi_ && (final == '^' || final == '@')) {
+      held = Held{final == '@', true, false};
+    } else if (csi_ && (final == '$' || (final >= 'a' && final <= 'd'))) {
+      held = Held{true, false, false};
+    } else if (!csi_ && final >= 'a' && final <= 'd') {
+      held = Held{false, true, false};
+    } else if (parameters && final == '~') {
+      held = xtermHeld(parameters->size() == 2 ? (*parameters)[1] : 1);
+    } else if (parameters && final != '~') {
+      held = xtermHeld(parameters->size() == 2   ? (*parameters)[1]
+                       : parameters->size() == 1 ? (*parameters)[0]
+                                                 : 1);
+    }
+    if (alt_) {
+      held = held.value_or(Held{});
+      held->alt = true;  // with an ESC before it, whatever else is held
+    }
+    return held;
+  }
+
   Place place_ = Place::Ground;
   bool afterCarriageReturn_ = false;
+  bool alt_ = false;  // the sequence came after ESC ESC
+  std::string text_;  // the bytes between the introducer and the final
   bool csi_ = false;
   bool linuxFunction_ = false;
   bool begun_ = false;  // a byte after ESC [ or ESC O came

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "browser/help_screens.h"
@@ -67,6 +68,17 @@ constexpr std::uint8_t browserCode(Key key) noexcept {
   return key.code != 0 ? key.code : key.scan;
 }
 
+// The keys given a use since then count as their plain characters alone: Alt+F9 (0 and 112) is
+// no "p", Alt+V (0 and 47) no "/", Alt+F7 (0 and 110) no "n".
+constexpr std::string_view CharacterOnlyKeys = "p/n";
+
+constexpr bool isBrowserKey(Key key, std::uint8_t code) noexcept {
+  if (CharacterOnlyKeys.find(static_cast<char>(code)) != std::string_view::npos) {
+    return isCharacter(key, code);
+  }
+  return browserCode(key) == code;
+}
+
 void tagAndStepRight(Browser& browser) {
   browser.cell().tagFlag = !browser.cell().tagFlag;
   ++browser.cursor.column;
@@ -79,7 +91,7 @@ void toLastRow(Browser& browser) {
 }
 
 struct KeyAction {
-  std::uint8_t code;  // as browserCode gives it
+  std::uint8_t code;  // as isBrowserKey compares it
   void (*act)(Browser&);
 };
 
@@ -99,7 +111,7 @@ constexpr KeyAction KeyActions[] = {
 
 void move(Browser& browser, Key key) {
   const auto action = std::find_if(std::begin(KeyActions), std::end(KeyActions),
-                                   [&](const KeyAction& a) { return a.code == browserCode(key); });
+                                   [&](const KeyAction& a) { return isBrowserKey(key, a.code); });
   if (action != std::end(KeyActions)) action->act(browser);
 }
 

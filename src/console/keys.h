@@ -63,9 +63,32 @@ inline constexpr std::uint8_t AltDown = 160;
 inline constexpr std::uint8_t AltPgDn = 161;
 inline constexpr std::uint8_t AltIns = 162;
 inline constexpr std::uint8_t AltDel = 163;
+// Alt with a key the PC gives no code for with Alt (a control character, a byte above 127): a
+// code no PC key has, so that it is a key, and one that nothing takes.
+inline constexpr std::uint8_t AltOther = 255;
 }  // namespace scancode
 
-// Alt with a letter or digit: the PC scan code (Alt+D is 32), or 0 for any other character.
-std::uint8_t altScanCode(char c) noexcept;
+// The modifiers held with a key; Meta counts as Alt.
+struct Modifiers {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// A key with modifiers, as the PC's enhanced keyboard gives it. Alt goes before Ctrl, Ctrl before
+// Shift. Shift leaves the cursor block as it is but gives the function keys codes of their own;
+// a character key takes Alt alone (altKey) and is itself with Ctrl or Shift, as the terminal
+// sent it.
+Key withModifiers(Key key, Modifiers modifiers) noexcept;
+
+// Alt with a character: code 0 and the PC's scan code of the key that types it (Alt+D is 32,
+// Alt+? is 53, Alt+Enter 28), or AltOther when the PC has none.
+Key altKey(std::uint8_t character) noexcept;
+
+// Whether the key is the character c as typed: an extended key whose scan code is the same
+// number (Alt+F9 is 0 and 112, the code of "p") is not.
+constexpr bool isCharacter(Key key, std::uint8_t c) noexcept {
+  return c != 0 && key.code == c;
+}
 
 }  // namespace melvane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console/line_input.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "console/input_item.h"
@@ -46,11 +47,13 @@ class LineEcho {
     console_.beep();
   }
 
-  // Leaves the print position on the row below the one where the edit position stands.
-  void finish(const EditBuffer& line) {
+  // Leaves the print position on the row below the one where the edit position stands, and
+  // tells how many rows of the line lie below that one.
+  int finish(const EditBuffer& line) {
     console_.hideCursor();
     console_.setPrintPosition(positionOf(line.position()));
     console_.newLine();
+    return static_cast<int>(partOf(line.text().size()) - partOf(line.position()));
   }
 
   [[noreturn]] void writeBreak(const EditBuffer& line) {
@@ -81,6 +84,12 @@ class LineEcho {
     rows_.push_back(console_.printPosition().row);
   }
 
+  // The part of the line (an index into rows_) that shows the cell at index; the cell after a
+  // line that ends in column 80 belongs to its last part.
+  std::size_t partOf(std::size_t index) const {
+    return std::min((startOffset_ + index) / ScreenColumns, rows_.size() - 1);
+  }
+
   // Where the character at index stands, or would stand without a wrap (column 81).
   Position positionOf(std::size_t index) const {
     const auto offset = startOffset_ + index;
@@ -96,8 +105,13 @@ class LineEcho {
   std::vector<int> rows_;    // the screen row of each 80-cell part of the line
 };
 
+struct EditedLine {
+  std::string text;
+  int rowsBelow;  // as LineEcho::finish tells it
+};
+
 // Edits one line until Enter and returns it, with the print position on the row below it.
-std::string editLine(Console& console) {
+EditedLine editLine(Console& console) {
   EditBuffer line;
   LineEcho echo(console);
   for (;;) {
@@ -107,8 +121,8 @@ std::string editLine(Console& console) {
     for (int taken = 1;; ++taken) {
       const Edit edit = editFor(key);
       if (edit == Edit::Finish) {
-        echo.finish(line);
-        return line.text();
+        const int rowsBelow = echo.finish(line);
+        return {line.text(), rowsBelow};
       }
       if (edit == Edit::Break) echo.writeBreak(line);
       const EditResult result = line.apply(edit, static_cast<char>(key.code));
@@ -129,14 +143,22 @@ std::string editLine(Console& console) {
 }  // namespace
 
 std::string inputText(Console& console, std::string_view prompt) {
+  return inputAnswer(console, prompt).item;
+}
+
+Answer inputAnswer(Console& console, std::string_view prompt) {
   for (;;) {
     for (const char c : prompt) console.writeCharacter(c);
-    const std::string line = editLine(console);
-    if (auto item = singleItem(line)) return std::move(*item);
+    const EditedLine line = editLine(console);
+    if (auto item = singleItem(line.text)) return {std::move(*item), line.rowsBelow};
     console.newLine();
     for (const char c : RedoFromStart) console.writeCharacter(c);
     console.newLine();
   }
+}
+
+void moveBelow(Console& console, const Answer& answer) {
+  for (int row = 0; row < answer.rowsBelow; ++row) console.newLine();
 }
 
 }  // namespace melvane

@@ -38,7 +38,8 @@ void writePlaylist(Console& console, FileChannel& channel, const PageGrid& grid,
                    const LoadedList& loaded) {
   if (loaded.playlistLoaded) channel.closeFile();
   for (;;) {
-    const std::string name = toCapitals(inputText(console, SavePrompt));
+    const Answer answer = inputAnswer(console, SavePrompt);
+    const std::string name = toCapitals(answer.item);
     // The one place below the top that catches a failure, and only the file's: the tags of the
     // whole run are in hand here, and a slip at the prompt (a missing directory, a read-only
     // file) or a full disk must not throw them away. The user reads what went wrong and names
@@ -50,6 +51,7 @@ void writePlaylist(Console& console, FileChannel& channel, const PageGrid& grid,
       throw;  // the new file has its name and the old one is gone: nothing to try again
     } catch (const Failure& failure) {
       channel.abandon();  // the new file goes; the old one was never touched
+      moveBelow(console, answer);
       console.printText(failureMessage(failure.number()), Separator::EndLine);
     }
   }

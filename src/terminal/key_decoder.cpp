@@ -15,13 +15,10 @@ constexpr std::uint8_t Delete = 127;
 constexpr int MaxParameterValue = 9999;
 
 // The xterm modifier parameter is 1 plus a bit set: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta.
-constexpr bool hasCtrl(int modifier) noexcept {
-  return modifier > 1 && ((modifier - 1) & 4) != 0;
-}
-
-constexpr bool isLetterOrDigit(std::uint8_t byte) noexcept {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-         (byte >= '0' && byte <= '9');
+constexpr Modifiers xtermModifiers(int parameter) noexcept {
+  if (parameter < 2) return {};
+  const int bits = parameter - 1;
+  return {.shift = (bits & 1) != 0, .ctrl = (bits & 4) != 0, .alt = (bits & (2 | 8)) != 0};
 }
 
 constexpr bool isFinal(std::uint8_t byte) noexcept {
@@ -29,20 +26,20 @@ constexpr bool isFinal(std::uint8_t byte) noexcept {
 }
 
 // Keys common to the CSI and SS3 forms, by their final letter.
-std::optional<Key> cursorLetter(std::uint8_t final, bool ctrl) noexcept {
+std::optional<Key> cursorLetter(std::uint8_t final) noexcept {
   switch (final) {
     case 'A':
       return extendedKey(scancode::Up);
     case 'B':
       return extendedKey(scancode::Down);
     case 'C':
-      return extendedKey(ctrl ? scancode::CtrlRight : scancode::Right);
+      return extendedKey(scancode::Right);
     case 'D':
-      return extendedKey(ctrl ? scancode::CtrlLeft : scancode::Left);
+      return extendedKey(scancode::Left);
     case 'H':
       return extendedKey(scancode::Home);
     case 'F':
-      return extendedKey(ctrl ? scancode::CtrlEnd : scancode::End);
+      return extendedKey(scancode::End);
     case 'P':
     case 'Q':
     case 'R':
@@ -54,7 +51,7 @@ std::optional<Key> cursorLetter(std::uint8_t final, bool ctrl) noexcept {
 }
 
 // The VT220 numbers of ESC [ n ~ (and rxvt's ESC [ n ^, $ and @).
-std::optional<Key> numberedKey(int number, bool ctrl) noexcept {
+std::optional<Key> numberedKey(int number) noexcept {
   switch (number) {
     case 1:  // Linux console, screen and tmux
     case 7:  // rxvt
@@ -65,7 +62,7 @@ std::optional<Key> numberedKey(int number, bool ctrl) noexcept {
       return extendedKey(scancode::Del);
     case 4:  // Linux console, screen and tmux
     case 8:  // rxvt
-      return extendedKey(ctrl ? scancode::CtrlEnd : scancode::End);
+      return extendedKey(scancode::End);
     case 5:
       return extendedKey(scancode::PgUp);
     case 6:
@@ -86,48 +83,12 @@ std::optional<Key> numberedKey(int number, bool ctrl) noexcept {
   return std::nullopt;
 }
 
-// Alt with a key: the PC's code for the combination, if it has one. Alt with a Ctrl form of
-// the cursor block is Alt with the plain key.
-std::optional<Key> withAlt(Key key) noexcept {
-  if (key.code != 0) {
-    if (!isLetterOrDigit(key.code)) return std::nullopt;
-    return extendedKey(altScanCode(static_cast<char>(key.code)));
-  }
-  switch (key.scan) {
-    case scancode::Home:
-      return extendedKey(scancode::AltHome);
-    case scancode::Up:
-      return extendedKey(scancode::AltUp);
-    case scancode::PgUp:
-      return extendedKey(scancode::AltPgUp);
-    case scancode::Left:
-    case scancode::CtrlLeft:
-      return extendedKey(scancode::AltLeft);
-    case scancode::Right:
-    case scancode::CtrlRight:
-      return extendedKey(scancode::AltRight);
-    case scancode::End:
-    case scancode::CtrlEnd:
-      return extendedKey(scancode::AltEnd);
-    case scancode::Down:
-      return extendedKey(scancode::AltDown);
-    case scancode::PgDn:
-      return extendedKey(scancode::AltPgDn);
-    case scancode::Ins:
-      return extendedKey(scancode::AltIns);
-    case scancode::Del:
-      return extendedKey(scancode::AltDel);
-    case scancode::F11:
-      return extendedKey(scancode::AltF11);
-    case scancode::F12:
-      return extendedKey(scancode::AltF12);
-    default:
-      break;
-  }
-  if (key.scan >= scancode::F1 && key.scan <= scancode::F10) {
-    return extendedKey(static_cast<std::uint8_t>(scancode::AltF1 + (key.scan - scancode::F1)));
-  }
-  return std::nullopt;
+// rxvt's lower-case letters for the cursor keys: ESC [ a is Shift+Up, ESC O a is Ctrl+Up.
+constexpr bool isRxvtCursorLetter(std::uint8_t final) noexcept {
+  return final >= 'a' && final <= 'd';
+}
+constexpr std::uint8_t upperCase(std::uint8_t letter) noexcept {
+  return static_cast<std::uint8_t>(letter - 'a' + 'A');
 }
 
 }  // namespace
@@ -197,12 +158,11 @@ KeyDecoder::Result KeyDecoder::escape(std::uint8_t byte) noexcept {
       state_ = State::DoubleEscape;
       return {Outcome::NeedMore, {}};
     default:
+      // Alt sends ESC before the key: ESC and any key is Alt with it, never the key alone
+      // (ESC Enter is no Enter). The line feed of a CR LF after it goes with the CR.
       state_ = State::Ground;
-      // Alt sends ESC before the key. Only letters and digits have a PC code with Alt.
-      if (isLetterOrDigit(byte)) {
-        return {Outcome::Key, extendedKey(altScanCode(static_cast<char>(byte)))};
-      }
-      return {Outcome::NotAKey, {}};
+      afterCarriageReturn_ = byte == CarriageReturn;
+      return {Outcome::Key, altKey(byte)};
   }
 }
 
@@ -233,7 +193,8 @@ KeyDecoder::Result KeyDecoder::sequence(std::uint8_t byte) noexcept {
   if (state_ == State::LinuxFunction) {
     // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
     if (byte >= 'A' && byte <= 'E') {
-      return finish(extendedKey(static_cast<std::uint8_t>(scancode::F1 + (byte - 'A'))));
+      return finish(
+          modified(extendedKey(static_cast<std::uint8_t>(scancode::F1 + (byte - 'A'))), {}));
     }
     return finish(std::nullopt);
   }
@@ -267,7 +228,6 @@ KeyDecoder::Result KeyDecoder::sequence(std::uint8_t byte) noexcept {
 
 KeyDecoder::Result KeyDecoder::finish(std::optional<Key> key) noexcept {
   state_ = State::Ground;
-  if (key && alt_) key = withAlt(*key);
   if (key) return {Outcome::Key, *key};
   return {Outcome::NotAKey, {}};
 }
@@ -278,51 +238,55 @@ int KeyDecoder::parameter(int index, int absent) const noexcept {
   return value == 0 ? absent : value;
 }
 
+std::optional<Key> KeyDecoder::modified(std::optional<Key> key,
+                                        Modifiers modifiers) const noexcept {
+  if (!key) return std::nullopt;
+  modifiers.alt = modifiers.alt || alt_;
+  return withModifiers(*key, modifiers);
+}
+
+// ESC [ 1 ; 5 D; the older xterm forms give the modifier alone: ESC [ 5 D.
+Modifiers KeyDecoder::letterModifiers() const noexcept {
+  return xtermModifiers(parameterCount_ >= 2 ? parameter(1, 1) : parameter(0, 1));
+}
+
 std::optional<Key> KeyDecoder::csiKey(std::uint8_t final) const noexcept {
+  const int number = parameter(0, 0);
   switch (final) {
     case '~':  // ESC [ 3 ~, ESC [ 4 ; 5 ~
-      return numberedKey(parameter(0, 0), hasCtrl(parameter(1, 1)));
+      return modified(numberedKey(number), xtermModifiers(parameter(1, 1)));
     case '^':  // rxvt: Ctrl
+      return modified(numberedKey(number), {.ctrl = true});
     case '@':  // rxvt: Ctrl+Shift
-      return numberedKey(parameter(0, 0), true);
+      return modified(numberedKey(number), {.shift = true, .ctrl = true});
     case '$':  // rxvt: Shift
-      return numberedKey(parameter(0, 0), false);
-    case 'a':  // rxvt: Shift with the cursor keys
-    case 'b':
-    case 'c':
-    case 'd':
-      return cursorLetter(static_cast<std::uint8_t>(final - 'a' + 'A'), false);
+      return modified(numberedKey(number), {.shift = true});
     case 'Z':  // Shift+Tab
-      return characterKey(keycode::Tab);
+      return modified(characterKey(keycode::Tab), letterModifiers());
     default:
       break;
   }
-  // ESC [ 1 ; 5 D; the older xterm forms give the modifier alone: ESC [ 5 D.
-  const int modifier = parameterCount_ >= 2 ? parameter(1, 1) : parameter(0, 1);
-  return cursorLetter(final, hasCtrl(modifier));
+  if (isRxvtCursorLetter(final)) return modified(cursorLetter(upperCase(final)), {.shift = true});
+  return modified(cursorLetter(final), letterModifiers());
 }
 
 std::optional<Key> KeyDecoder::ss3Key(std::uint8_t final) const noexcept {
   switch (final) {
-    case 'a':  // rxvt: Ctrl with the cursor keys
-    case 'b':
-    case 'c':
-    case 'd':
-      return cursorLetter(static_cast<std::uint8_t>(final - 'a' + 'A'), true);
     case 'M':  // the keypad in application mode
-      return characterKey(keycode::Enter);
+      return modified(characterKey(keycode::Enter), letterModifiers());
     case 'X':
-      return characterKey('=');
+      return modified(characterKey('='), letterModifiers());
     default:
       break;
   }
+  if (isRxvtCursorLetter(final)) return modified(cursorLetter(upperCase(final)), {.ctrl = true});
   if (final >= 'j' && final <= 'y') {
     // The keypad in application mode: * + , - . / and the digits.
     constexpr char keypad[] = "*+,-./0123456789";
-    return characterKey(static_cast<std::uint8_t>(keypad[final - 'j']));
+    return modified(characterKey(static_cast<std::uint8_t>(keypad[final - 'j'])),
+                    letterModifiers());
   }
-  const int modifier = parameterCount_ >= 2 ? parameter(1, 1) : parameter(0, 1);
-  return cursorLetter(final, hasCtrl(modifier));
+  return modified(cursorLetter(final), letterModifiers());
 }
 
 }  // namespace melvane

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Turns the bytes a terminal sends into keys: character codes, and the PC scan codes of the
-// cursor block, the function keys and Alt combinations, from the escape sequences of xterm,
-// VTE, rxvt, the Linux console, screen and tmux. An ESC followed at once by a key is Alt with
-// that key, which rxvt sends for Alt with a cursor key too (ESC ESC [ A).
+// cursor block and the function keys, alone and with Shift, Ctrl and Alt, from the escape
+// sequences of xterm, VTE, rxvt, the Linux console, screen and tmux. An ESC followed at once by
+// any key is Alt with that key, which rxvt sends for Alt with a cursor key too (ESC ESC [ A).
 #pragma once
 
 #include <array>
@@ -49,6 +49,8 @@ class KeyDecoder {
   void beginSequence(State state, bool alt) noexcept;
   Result sequence(std::uint8_t byte) noexcept;
   Result finish(std::optional<Key> key) noexcept;
+  std::optional<Key> modified(std::optional<Key> key, Modifiers modifiers) const noexcept;
+  Modifiers letterModifiers() const noexcept;
   std::optional<Key> csiKey(std::uint8_t final) const noexcept;
   std::optional<Key> ss3Key(std::uint8_t final) const noexcept;
   int parameter(int index, int absent) const noexcept;

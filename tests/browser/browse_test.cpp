@@ -98,6 +98,13 @@ const KeyCase KeyCases[] = {
      {extendedKey(scancode::PgDn), extendedKey(scancode::F1), characterKey('a'), characterKey('1'),
       characterKey(keycode::Tab)},
      {1, 1, 1}},
+    // Ctrl+Up, Alt+Up, Alt+Left, Ctrl+Home, Shift+F1, Alt+Enter, Alt+Space, Alt with a key
+    // that has no code.
+    {"modified keys do nothing",
+     200,
+     {extendedKey(141), extendedKey(152), extendedKey(155), extendedKey(119), extendedKey(84),
+      extendedKey(28), extendedKey(57), extendedKey(scancode::AltOther)},
+     {1, 1, 1}},
     {"Enter and Esc count only as single characters",
      200,
      {extendedKey(keycode::Enter), extendedKey(keycode::Esc), Right},

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Keys that Linux users reach for: Ctrl+Z to suspend, Alt with the cursor keys as rxvt sends it
-// (ESC before the key's own bytes), Esc tapped twice, a slower ESC wait by ESCDELAY, and
-// Ctrl+C to leave a window too small to show the screen.
+// (ESC before the key's own bytes), the modified keys as xterm sends them, ESC with any key,
+// Esc tapped twice, a slower ESC wait by ESCDELAY, and Ctrl+C to leave a window too small to
+// show the screen.
 #include <signal.h>
 
 #include <algorithm>
@@ -26,6 +27,11 @@ namespace {
 constexpr std::string_view kCtrlZ = "\x1a";
 // Alt+Up, Alt+Home and Alt+Down (in application mode) of rxvt and urxvt.
 constexpr std::string_view kAltKeys[] = {"\x1b\x1b[A", "\x1b\x1b[7~", "\x1b\x1bOB"};
+// xterm's Alt+Up, Ctrl+Up, Meta+Up, Alt+Left, Ctrl+Home, Alt+PgDn, Shift+F1; then ESC with
+// Enter, "?", Space, Tab, Backspace and ",". None has a use in the browser or at the prompt.
+constexpr std::string_view kModifiedKeys[] = {
+    "\x1b[1;3A", "\x1b[1;5A", "\x1b[1;9A", "\x1b[1;3D", "\x1b[1;5H", "\x1b[6;3~", "\x1b[1;2P",
+    "\x1b\r",    "\x1b?",     "\x1b ",     "\x1b\t",    "\x1b\x7f",  "\x1b,"};
 
 constexpr int kTaggedBackground = 5;     // magenta
 constexpr int kHighlightBackground = 4;  // the PC's blue
@@ -158,6 +164,66 @@ TEST_F(EscapeForms, AltWithACursorKeyLeavesTheBrowserWhereItWasAndRingsTheBellAt
   ASSERT_TRUE(session.waitForRowText(1, std::string(kWriterPrompt) + "list"));
   EXPECT_TRUE(session.waitFor([&] { return bells(session) == bellsBefore + 3; }, kDefaultTimeout,
                               "a bell for each"));
+  session.send(keys::kEnter);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+  EXPECT_EQ(directory_.read("LIST"), playlistLine("SONG0001"));
+}
+
+TEST_F(EscapeForms, ModifiedKeysAndEscWithAnyKeyLeaveTheBrowserAsItWasAndRingAtThePrompt) {
+  ScratchDirectory directory;
+  directory.writeSongFiles(15);  // three full rows: every move has somewhere to go
+  PtySession session(startIn(directory));
+  ASSERT_TRUE(session.waitForRowText(3, "SONG0015"));
+  session.send(std::string(keys::kSpace) + std::string(keys::kDown));  // on SONG0007, row 2
+  ASSERT_TRUE(session.waitFor(
+      [&] { return session.screen().cell(2, 15).background == kHighlightBackground; },
+      kDefaultTimeout, "the cursor on SONG0007"));
+  const Picture before = Picture::of(session.screen());
+  for (const std::string_view key : kModifiedKeys) session.send(key);
+  // Right and Left after them, to know that they were read: the cursor back where it was.
+  session.send(keys::kRight);
+  ASSERT_TRUE(session.waitFor(
+      [&] { return session.screen().cell(2, 29).background == kHighlightBackground; },
+      kDefaultTimeout, "the cursor on SONG0008"));
+  session.send(keys::kLeft);
+  ASSERT_TRUE(session.waitFor(
+      [&] { return session.screen().cell(2, 15).background == kHighlightBackground; },
+      kDefaultTimeout, "the cursor on SONG0007 again"));
+  EXPECT_TRUE(samePicture(before, Picture::of(session.screen()))) << "no move, no tag, no help";
+  EXPECT_EQ(bells(session), 0);
+  EXPECT_EQ(session.status(), ExitStatus::running());
+
+  session.send(keys::kEnter);
+  ASSERT_TRUE(session.waitForRowText(1, kWriterPrompt.substr(0, kWriterPrompt.size() - 1)));
+  session.send("li");
+  ASSERT_TRUE(session.waitForRowText(1, std::string(kWriterPrompt) + "li"));
+  for (const std::string_view key : kModifiedKeys) session.send(key);
+  session.send("st");
+  ASSERT_TRUE(session.waitForRowText(1, std::string(kWriterPrompt) + "list"));
+  EXPECT_TRUE(
+      session.waitFor([&] { return bells(session) == static_cast<int>(std::size(kModifiedKeys)); },
+                      kDefaultTimeout, "a bell for each"));
+  session.send(keys::kEnter);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+  EXPECT_EQ(directory.read("LIST"), playlistLine("SONG0001"));
+}
+
+TEST_F(EscapeForms, EscEnterAtThePromptRingsTheBellAndWritesNothing) {
+  PtySession session(startIn(directory_));
+  ASSERT_TRUE(tagTheFirst(session));
+  session.send(keys::kEnter);
+  ASSERT_TRUE(session.waitForRowText(1, kWriterPrompt.substr(0, kWriterPrompt.size() - 1)));
+  session.send("list");
+  ASSERT_TRUE(session.waitForRowText(1, std::string(kWriterPrompt) + "list"));
+  const int bellsBefore = bells(session);
+  session.send("\x1b\r");
+  EXPECT_TRUE(session.waitFor([&] { return bells(session) == bellsBefore + 1; }, kDefaultTimeout,
+                              "the bell"));
+  session.pump(300ms);
+  EXPECT_EQ(session.status(), ExitStatus::running()) << "still at the prompt";
+  EXPECT_FALSE(std::filesystem::exists(directory_.path() / "LIST"));
+  EXPECT_EQ(session.screen().rowText(1), std::string(kWriterPrompt) + "list");
+  EXPECT_EQ(session.screen().rowText(2), "");
   session.send(keys::kEnter);
   EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
   EXPECT_EQ(directory_.read("LIST"), playlistLine("SONG0001"));

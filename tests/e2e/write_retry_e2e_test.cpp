@@ -280,6 +280,31 @@ INSTANTIATE_TEST_SUITE_P(Moments, OnceNamed,
                                                      "/bad", "dirsync"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(WriteRetry, TheMessageStandsBelowTheWholeAnswerAfterHome) {
+  ScratchDirectory directory;
+  directory.writeSongFiles(3);
+  StartOptions options;
+  options.directory = directory.path();
+  PtySession session(options);
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send(std::string(keys::kSpace) + std::string(keys::kEnter));
+  ASSERT_TRUE(session.waitForRowText(1, withoutTrailingBlanks(kWriterPrompt)));
+  // The answer runs onto row 2; Enter is pressed with the edit position on row 1.
+  const std::string answer = "nodir/" + std::string(60, 'c');
+  const std::string shown = std::string(kWriterPrompt) + answer;
+  session.send(answer);
+  ASSERT_TRUE(session.waitForRowText(2, shown.substr(80)));
+  session.send(std::string(keys::kHome) + std::string(keys::kEnter));
+  ASSERT_TRUE(session.waitForRowText(4, withoutTrailingBlanks(kWriterPrompt)));
+  const ScreenEmulator& screen = session.screen();
+  EXPECT_EQ(screen.rowText(1), shown.substr(0, 80));
+  EXPECT_EQ(screen.rowText(2), shown.substr(80)) << "the answer's second row kept";
+  EXPECT_EQ(screen.rowText(3), "Path not found");
+  session.send("good.dat" + std::string(keys::kEnter));
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+  EXPECT_EQ(directory.read("GOOD.DAT"), playlistLine("SONG0001"));
+}
+
 TEST(WriteRetry, CtrlCAtThePromptAgainBreaksOffWithStatusZeroAndWritesNothing) {
   ScratchDirectory directory;
   directory.writeSongFiles(3);

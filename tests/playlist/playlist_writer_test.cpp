@@ -224,6 +224,37 @@ TEST_F(WriteRetry, AsksAsOftenAsNeededAndScrollsLikeTheFirstPrompt) {
   EXPECT_EQ(console_.printPosition(), (Position{24, 1}));
 }
 
+TEST_F(WriteRetry, TheMessageStandsBelowTheWholeAnswerWhereverEnterWasPressed) {
+  // An answer of two rows, Enter pressed with the edit position at its start: at the top of the
+  // screen, and on the last two rows, where the message scrolls the screen.
+  const std::string longAnswer = "nodir/" + std::string(60, 'c');
+  const std::string shown = std::string(SavePrompt) + longAnswer;
+  for (const int failuresBefore : {0, 11}) {
+    SCOPED_TRACE(failuresBefore);
+    TempDir dir;
+    ScriptedTerminal terminal;
+    for (int i = 0; i < failuresBefore; ++i) terminal.type("nodir\\x\r");
+    terminal.type(longAnswer);
+    terminal.type(extendedKey(scancode::Home));
+    terminal.type(characterKey(keycode::Enter));
+    terminal.type("good.dat\r");
+    Console console(terminal);
+    const DosDrive drive;
+    FileChannel channel(drive, HostIo::system());
+    {
+      const WorkingDirectory cwd(dir.path());
+      EXPECT_THROW(writePlaylist(console, channel, *grid_, {}), ProgramEnd);
+    }
+    const int first = failuresBefore == 0 ? 1 : 20;  // the answer's first row at the end
+    EXPECT_EQ(rowText(console.screen(), first), shown.substr(0, ScreenColumns));
+    EXPECT_EQ(rowText(console.screen(), first + 1), shown.substr(ScreenColumns));
+    EXPECT_EQ(rowText(console.screen(), first + 2), "Path not found");
+    EXPECT_EQ(rowText(console.screen(), first + 3), std::string(SavePrompt) + "good.dat");
+    EXPECT_EQ(console.printPosition(), (Position{first + 4, 1}));
+    EXPECT_EQ(dir.read("GOOD.DAT"), Written);
+  }
+}
+
 TEST_F(WriteRetry, CtrlCAtTheSecondPromptBreaksOffAndWritesNothing) {
   terminal_.type("nodir\\x");
   terminal_.type(characterKey(keycode::Enter));

@@ -3,11 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace melvane {
+
+// A failure names the key as its two codes.
+void PrintTo(Key key, std::ostream* out) {
+  *out << int(key.code) << "," << int(key.scan);
+}
+
 namespace {
 
 using Keys = std::vector<Key>;
@@ -36,8 +45,8 @@ Keys decode(std::string_view bytes) {
 }
 
 struct Sequence {
-  const char* name;
-  std::string_view bytes;
+  std::string name;
+  std::string bytes;
   Keys keys;
 };
 
@@ -100,18 +109,9 @@ const Sequence RealSequences[] = {
     {"rxvt Ctrl+End", "\x1b[8^", {ext(scancode::CtrlEnd)}},
     {"rxvt Ctrl+Shift+End", "\x1b[8@", {ext(scancode::CtrlEnd)}},
     {"xterm Ctrl+Shift+Left", "\x1b[1;6D", {ext(scancode::CtrlLeft)}},
-    // Other modified keys are the plain key.
+    // Shift with the grey keys is the plain key (every modified form: ModifiedKeyForms below).
     {"xterm Shift+Up", "\x1b[1;2A", {ext(scancode::Up)}},
-    {"xterm Alt+Left", "\x1b[1;3D", {ext(scancode::Left)}},
-    {"xterm Ctrl+Home", "\x1b[1;5H", {ext(scancode::Home)}},
-    {"xterm Shift+End", "\x1b[1;2F", {ext(scancode::End)}},
-    {"xterm Ctrl+Del", "\x1b[3;5~", {ext(scancode::Del)}},
-    {"xterm Shift+F1", "\x1b[1;2P", {ext(59)}},
-    {"xterm Ctrl+F5", "\x1b[15;5~", {ext(63)}},
-    {"rxvt Ctrl+Home", "\x1b[7^", {ext(scancode::Home)}},
-    {"rxvt Shift+Ins", "\x1b[2$", {ext(scancode::Ins)}},
     {"rxvt Shift+Up", "\x1b[a", {ext(scancode::Up)}},
-    {"rxvt Ctrl+Up", "\x1bOa", {ext(scancode::Up)}},
     {"Shift+Tab", "\x1b[Z", {ch('\t')}},
     // The keypad in application mode.
     {"keypad Enter", "\x1bOM", {ch('\r')}},
@@ -136,8 +136,22 @@ const Sequence RealSequences[] = {
      "\x1b"
      "0",
      {ext(129)}},
-    // Alt with anything else has no PC code.
-    {"Alt+comma", "\x1b,", {}},
+    // ESC and any other key is Alt with it: the PC's code for the key that types it.
+    {"Alt+comma", "\x1b,", {ext(51)}},
+    {"Alt+?", "\x1b?", {ext(53)}},
+    {"Alt+Enter", "\x1b\r", {ext(28)}},
+    {"Alt+Enter, CR LF", "\x1b\r\n", {ext(28)}},
+    {"Alt+Space", "\x1b ", {ext(57)}},
+    {"Alt+Tab", "\x1b\t", {ext(165)}},
+    {"Alt+Backspace 127", "\x1b\x7f", {ext(14)}},
+    {"Alt+Backspace 8", "\x1b\b", {ext(14)}},
+    {"Alt+minus, Alt+equals", "\x1b-\x1b=", {ext(130), ext(131)}},
+    {"Alt+Shift+1", "\x1b!", {ext(120)}},
+    // and a code that nothing takes when the PC has none.
+    {"Alt+Ctrl+A", "\x1b\x01", {ext(scancode::AltOther)}},
+    {"Alt+Ctrl+C", "\x1b\x03", {ext(scancode::AltOther)}},
+    {"Alt+Ctrl+Space", std::string("\x1b\0", 2), {ext(scancode::AltOther)}},
+    {"Alt with a high byte", "\x1b\xc3", {ext(scancode::AltOther)}},
     // rxvt and urxvt send Alt with any key as ESC before that key's bytes: Alt with the cursor
     // block and the function keys has the PC's codes, and is never Esc.
     {"rxvt Alt+Up", "\x1b\x1b[A", {ext(scancode::AltUp)}},
@@ -158,7 +172,9 @@ const Sequence RealSequences[] = {
     {"rxvt Alt+Shift+Up", "\x1b\x1b[a", {ext(scancode::AltUp)}},
     {"rxvt Alt+Ctrl+Left", "\x1b\x1bOd", {ext(scancode::AltLeft)}},
     {"rxvt Alt+Ctrl+Home", "\x1b\x1b[7^", {ext(scancode::AltHome)}},
-    {"rxvt Alt+Shift+Tab", "\x1b\x1b[Z", {}},
+    {"rxvt Alt+Shift+Tab", "\x1b\x1b[Z", {ext(165)}},
+    {"xterm Alt+Up after ESC", "\x1b\x1b[1;3A", {ext(scancode::AltUp)}},
+    {"ESC ESC Enter", "\x1b\x1b\r", {ext(28)}},
     {"rxvt Alt+ an unknown key", "\x1b\x1b[99~x", {ch('x')}},
     {"Alt+Esc, then Esc", "\x1b\x1b\x1b", {ext(scancode::AltEsc), ch('\x1b')}},
     {"ESC ESC and a letter",
@@ -176,7 +192,7 @@ const Sequence RealSequences[] = {
     {"CR then LF later", "\ra\n", {ch('\r'), ch('a'), ch('\n')}},
     {"Ctrl+C, Ctrl+Z, Ctrl+S, Ctrl+Q", "\x03\x1a\x13\x11", {ch(3), ch(26), ch(19), ch(17)}},
     {"Tab", "\t", {ch('\t')}},
-    {"Ctrl+Space", std::string_view("\0", 1), {}},
+    {"Ctrl+Space", std::string("\0", 1), {}},
     {"text in the case typed", "aH?", {ch('a'), ch('H'), ch('?')}},
     {"high bytes", "\xc3\xa9", {ch('\xc3'), ch('\xa9')}},
     // Unknown sequences go whole, and the key after them stays.
@@ -195,6 +211,152 @@ const Sequence RealSequences[] = {
     {"broken off by Enter", "\x1b[\r", {ch('\r')}},
     {"broken off by Backspace", "\x1bO\x7f", {ch('\b')}},
 };
+
+// The cursor block and the function keys, with the PC's codes alone and with each modifier.
+struct PcKey {
+  const char* name;
+  char letter;  // the final of xterm's ESC [ 1 ; m X, if the key has that form
+  int number;   // the n of ESC [ n ; m ~, if the key has that form
+  int rxvt;     // the n of rxvt's ESC [ n $, ^ and @; 0 for the arrows, which have letters
+  std::uint8_t plain, shift, ctrl, alt;
+};
+
+const PcKey PcKeys[] = {
+    {"Up", 'A', 0, 0, 72, 72, 141, 152},    {"Down", 'B', 0, 0, 80, 80, 145, 160},
+    {"Right", 'C', 0, 0, 77, 77, 116, 157}, {"Left", 'D', 0, 0, 75, 75, 115, 155},
+    {"Home", 'H', 1, 7, 71, 71, 119, 151},  {"End", 'F', 4, 8, 79, 79, 117, 159},
+    {"Ins", 0, 2, 2, 82, 82, 146, 162},     {"Del", 0, 3, 3, 83, 83, 147, 163},
+    {"PgUp", 0, 5, 5, 73, 73, 132, 153},    {"PgDn", 0, 6, 6, 81, 81, 118, 161},
+    {"F1", 'P', 11, 11, 59, 84, 94, 104},   {"F2", 'Q', 12, 12, 60, 85, 95, 105},
+    {"F3", 'R', 13, 13, 61, 86, 96, 106},   {"F4", 'S', 14, 14, 62, 87, 97, 107},
+    {"F5", 0, 15, 15, 63, 88, 98, 108},     {"F6", 0, 17, 17, 64, 89, 99, 109},
+    {"F7", 0, 18, 18, 65, 90, 100, 110},    {"F8", 0, 19, 19, 66, 91, 101, 111},
+    {"F9", 0, 20, 20, 67, 92, 102, 112},    {"F10", 0, 21, 21, 68, 93, 103, 113},
+    {"F11", 0, 23, 23, 133, 135, 137, 139}, {"F12", 0, 24, 24, 134, 136, 138, 140},
+};
+
+enum class Column { Plain, Shift, Ctrl, Alt };
+
+std::uint8_t codeIn(const PcKey& key, Column column) {
+  switch (column) {
+    case Column::Plain:
+      return key.plain;
+    case Column::Shift:
+      return key.shift;
+    case Column::Ctrl:
+      return key.ctrl;
+    case Column::Alt:
+      return key.alt;
+  }
+  return 0;
+}
+
+// The column of xterm's modifier m: m - 1 is 1 Shift, 2 Alt, 4 Ctrl, 8 Meta, and Meta is Alt.
+Column columnOf(int m) {
+  const int bits = m - 1;
+  if ((bits & (2 | 8)) != 0) return Column::Alt;
+  if ((bits & 4) != 0) return Column::Ctrl;
+  return (bits & 1) != 0 ? Column::Shift : Column::Plain;
+}
+
+// One form of a modified key: its bytes for a key (empty when the key has no such form), and
+// the column of its code.
+struct ModifiedForm {
+  std::string name;
+  std::string (*bytes)(const PcKey&, int m);
+  int m;  // xterm's modifier, for the forms that carry one
+  Column column;
+};
+
+// ESC [ and the pieces, appended one by one (GCC 12 warns wrongly on "text" + a string).
+template <typename... Pieces>
+std::string csi(const Pieces&... pieces) {
+  std::string bytes = "\x1b[";
+  ((bytes += pieces), ...);
+  return bytes;
+}
+std::string escaped(const std::string& bytes) {
+  return std::string(1, '\x1b').append(bytes);
+}
+
+std::string xtermLetter(const PcKey& key, int m) {
+  return key.letter ? csi("1;", std::to_string(m), key.letter) : "";
+}
+std::string xtermNumber(const PcKey& key, int m) {
+  return key.number ? csi(std::to_string(key.number), ";", std::to_string(m), "~") : "";
+}
+std::string rxvtSuffixed(const PcKey& key, char suffix) {
+  return key.rxvt ? csi(std::to_string(key.rxvt), suffix) : "";
+}
+std::string rxvtArrow(const PcKey& key, char introducer) {
+  const bool arrow = key.rxvt == 0;
+  return arrow ? std::string{'\x1b', introducer, static_cast<char>(key.letter - 'A' + 'a')} : "";
+}
+std::string rxvtPlain(const PcKey& key) {
+  return key.rxvt ? csi(std::to_string(key.rxvt), "~") : csi(key.letter);
+}
+
+std::vector<ModifiedForm> modifiedForms() {
+  std::vector<ModifiedForm> forms;
+  for (const int m : {2, 3, 5, 7, 9}) {
+    const std::string number = std::to_string(m);
+    forms.push_back(
+        {std::string("xterm ESC [ 1 ; ").append(number).append(" X"), xtermLetter, m, columnOf(m)});
+    forms.push_back(
+        {std::string("xterm ESC [ n ; ").append(number).append(" ~"), xtermNumber, m, columnOf(m)});
+  }
+  forms.push_back(
+      {"rxvt Shift $", [](const PcKey& k, int) { return rxvtSuffixed(k, '$'); }, 0, Column::Shift});
+  forms.push_back(
+      {"rxvt Ctrl ^", [](const PcKey& k, int) { return rxvtSuffixed(k, '^'); }, 0, Column::Ctrl});
+  forms.push_back({"rxvt Ctrl+Shift @", [](const PcKey& k, int) { return rxvtSuffixed(k, '@'); }, 0,
+                   Column::Ctrl});
+  forms.push_back({"rxvt Shift ESC [ a", [](const PcKey& k, int) { return rxvtArrow(k, '['); }, 0,
+                   Column::Shift});
+  forms.push_back({"rxvt Ctrl ESC O a", [](const PcKey& k, int) { return rxvtArrow(k, 'O'); }, 0,
+                   Column::Ctrl});
+  forms.push_back({"rxvt Alt ESC before the key",
+                   [](const PcKey& k, int) { return escaped(rxvtPlain(k)); }, 0, Column::Alt});
+  forms.push_back({"rxvt Alt+Ctrl ESC before ^",
+                   [](const PcKey& k, int) {
+                     return escaped(k.rxvt ? rxvtSuffixed(k, '^') : rxvtArrow(k, 'O'));
+                   },
+                   0, Column::Alt});
+  return forms;
+}
+
+// Every key in every form that has it: the table of forms times the table of keys.
+std::vector<Sequence> modifiedSequences() {
+  std::vector<Sequence> sequences;
+  for (const ModifiedForm& form : modifiedForms()) {
+    for (const PcKey& key : PcKeys) {
+      std::string bytes = form.bytes(key, form.m);
+      if (bytes.empty()) continue;
+      sequences.push_back(
+          {form.name + " " + key.name, std::move(bytes), {ext(codeIn(key, form.column))}});
+    }
+  }
+  return sequences;
+}
+
+std::vector<Sequence> allSequences() {
+  std::vector<Sequence> all(std::begin(RealSequences), std::end(RealSequences));
+  for (Sequence& sequence : modifiedSequences()) all.push_back(std::move(sequence));
+  return all;
+}
+
+TEST(KeyDecoder, DecodesEveryModifiedKeyInEveryForm) {
+  const std::vector<Sequence> sequences = modifiedSequences();
+  // Each form holds some keys: a form that gave none would test nothing.
+  for (const ModifiedForm& form : modifiedForms()) {
+    EXPECT_TRUE(std::any_of(sequences.begin(), sequences.end(), [&](const Sequence& s) {
+      return s.name.starts_with(form.name);
+    })) << form.name;
+  }
+  for (const Sequence& sequence : sequences) {
+    EXPECT_EQ(decode(sequence.bytes), sequence.keys) << sequence.name;
+  }
+}
 
 TEST(KeyDecoder, DecodesTheSequencesOfRealTerminals) {
   for (const Sequence& sequence : RealSequences) {
@@ -221,7 +383,7 @@ TEST(KeyDecoder, SequencesSplitAcrossSlowReadsAreNeverTyped) {
   // A slow link delivers each byte on its own, with the lone-ESC wait running out between
   // them: only the bare ESC may turn into Esc, never the start of a sequence.
   // The Alt forms of rxvt begin with a second ESC, which the wait may still take as Esc.
-  for (const Sequence& sequence : RealSequences) {
+  for (const Sequence& sequence : allSequences()) {
     const std::size_t escapes = sequence.bytes.starts_with("\x1b\x1b") ? 2 : 1;
     if (sequence.bytes.size() < escapes + 2 || sequence.bytes[0] != '\x1b') continue;
     if (sequence.bytes[escapes] != '[' && sequence.bytes[escapes] != 'O') continue;

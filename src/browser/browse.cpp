@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "browser/find_line.h"
 #include "browser/help_screens.h"
 #include "browser/page_view.h"
 
@@ -26,23 +27,46 @@ struct Browser {
   Cursor cursor;
   std::string status;    // what row 24 shows of the preview; empty while the row is blank
   bool bellDue = false;  // a refusal to ring for once the key's repaint is done
+  bool refusal = false;  // the status is a refusal, which the next key takes away
+  FindLine find;         // while open, row 24 is its own
 
   GridCell& cell() { return grid.at(cursor.page, cursor.column, cursor.row); }
 };
 
+// Row 24 shows the find line while it is open, with the visible cursor after it, and the
+// preview's status otherwise.
+void showRow24(Browser& browser) {
+  if (browser.find.isOpen()) {
+    writeStatusRow(browser.console, browser.find.text());
+    browser.console.showCursor(CursorShape::Underline, {StatusRow, browser.find.cursorColumn()});
+  } else {
+    writeStatusRow(browser.console, browser.status);
+    browser.console.hideCursor();
+  }
+}
+
 // Row 24 is written only when what it shows changes, so that without "p" it never is.
 void showStatus(Browser& browser, const PreviewStatus& status) {
+  browser.refusal = status.bell;
   if (status.line != browser.status) {
     browser.status = status.line;
-    writeStatusRow(browser.console, browser.status);
+    if (!browser.find.isOpen()) writeStatusRow(browser.console, browser.status);
   }
   browser.bellDue = browser.bellDue || status.bell;
 }
 
-// A page drawn again has cleared row 24: it shows the status again.
+// A refusal is news of the "p" that asked: it stands until the next key. Nothing plays after
+// one (the song that played was stopped for the one refused), so the row is blank again.
+void takeAwayRefusal(Browser& browser) {
+  if (!std::exchange(browser.refusal, false)) return;
+  browser.status.clear();
+  if (!browser.find.isOpen()) writeStatusRow(browser.console, browser.status);
+}
+
+// A page drawn again has cleared row 24: it shows the status (or the find line) again.
 void drawPageOf(Browser& browser) {
   drawPage(browser.console, browser.grid, browser.cursor.page);
-  if (!browser.status.empty()) writeStatusRow(browser.console, browser.status);
+  if (!browser.status.empty() || browser.find.isOpen()) showRow24(browser);
 }
 
 // A song that ends while the help shows is reaped at once; row 24 tells of it afterwards.
@@ -65,6 +89,35 @@ void togglePreview(Browser& browser) {
 // the same key as a typed "M", Up (72) as "H", F5 (63) as "?" and Alt+D (32) as Space.
 constexpr std::uint8_t browserCode(Key key) noexcept {
   return key.code != 0 ? key.code : key.scan;
+}
+
+// Puts the cursor on a song, turning the page as a move off the page does.
+void placeCursor(Browser& browser, SongPlace place) {
+  Cursor& cursor = browser.cursor;
+  if (place.page != cursor.page) {
+    cursor.page = place.page;
+    drawPageOf(browser);
+  }
+  cursor.column = place.column;
+  cursor.row = place.row;
+}
+
+std::size_t cursorSong(const Browser& browser, const SongOrder& songs) {
+  return songs.indexOf({browser.cursor.page, browser.cursor.column, browser.cursor.row});
+}
+
+void openFindLine(Browser& browser) {
+  browser.find.open(cursorSong(browser, songOrderOf(browser.grid)));
+  showRow24(browser);
+}
+
+void findNext(Browser& browser) {
+  const SongOrder songs = songOrderOf(browser.grid);
+  if (const auto next = browser.find.next(songs, cursorSong(browser, songs))) {
+    placeCursor(browser, songs.places[*next]);
+  } else {
+    browser.bellDue = true;
+  }
 }
 
 void tagAndStepRight(Browser& browser) {
@@ -98,6 +151,9 @@ constexpr KeyAction KeyActions[] = {
 };
 
 void move(Browser& browser, Key key) {
+  // "/" and "n" are those characters alone, never an extended key of the same code.
+  if (key == characterKey('/')) return openFindLine(browser);
+  if (key == characterKey('n')) return findNext(browser);
   const auto action = std::find_if(std::begin(KeyActions), std::end(KeyActions),
                                    [&](const KeyAction& a) { return a.code == browserCode(key); });
   if (action != std::end(KeyActions)) action->act(browser);
@@ -189,6 +245,22 @@ void handleKey(Browser& browser, Key key) {
   repaint(browser, previous);
 }
 
+// A key while the find line is open: the cursor goes where the line's text takes it.
+void handleFindKey(Browser& browser, Key key) {
+  const SongOrder songs = songOrderOf(browser.grid);
+  const FindLine::Step step = browser.find.key(key, songs);
+  if (step.moveTo) {
+    Cursor& cursor = browser.cursor;
+    paintCell(browser.console, browser.cell(), cursor.row, cursor.screenColumn,
+              tagColours(browser.cell()));
+    const CellPosition previous{cursor.column, cursor.row};
+    placeCursor(browser, songs.places[*step.moveTo]);
+    repaint(browser, previous);
+  }
+  browser.bellDue = browser.bellDue || step.bell;
+  showRow24(browser);
+}
+
 }  // namespace
 
 void browse(Console& console, PageGrid& grid) {
@@ -203,11 +275,16 @@ void browse(Console& console, PageGrid& grid, SongPreview& preview) {
     ~StopOnLeaving() { preview.stop(); }
   } const stopOnLeaving{preview};
   console.clearScreen();
-  Browser browser{console, grid, preview, Cursor{}, {}};
+  Browser browser{console, grid, preview, Cursor{}, {}, false, false, {}};
   drawPage(console, grid, browser.cursor.page);
   // A key that matches none, so that the first pass only paints the cursor.
   std::optional<Key> key = characterKey('1');
   for (;;) {
+    if (key) takeAwayRefusal(browser);
+    if (key && browser.find.isOpen()) {
+      handleFindKey(browser, *key);
+      key.reset();
+    }
     // Enter and Esc count only as themselves, before the last-character rule of browserCode.
     if (key && key->code == keycode::Enter) {
       preview.stop();

@@ -150,7 +150,17 @@ constexpr KeyAction KeyActions[] = {
     {scancode::End, toLastRow},
 };
 
+// A key while the find line is open: the cursor goes where the line's text takes it.
+void typeIntoFindLine(Browser& browser, Key key) {
+  const SongOrder songs = songOrderOf(browser.grid);
+  const FindLine::Step step = browser.find.key(key, songs);
+  if (step.moveTo) placeCursor(browser, songs.places[*step.moveTo]);
+  browser.bellDue = browser.bellDue || step.bell;
+  showRow24(browser);
+}
+
 void move(Browser& browser, Key key) {
+  if (browser.find.isOpen()) return typeIntoFindLine(browser, key);
   // "/" and "n" are those characters alone, never an extended key of the same code.
   if (key == characterKey('/')) return openFindLine(browser);
   if (key == characterKey('n')) return findNext(browser);
@@ -245,22 +255,6 @@ void handleKey(Browser& browser, Key key) {
   repaint(browser, previous);
 }
 
-// A key while the find line is open: the cursor goes where the line's text takes it.
-void handleFindKey(Browser& browser, Key key) {
-  const SongOrder songs = songOrderOf(browser.grid);
-  const FindLine::Step step = browser.find.key(key, songs);
-  if (step.moveTo) {
-    Cursor& cursor = browser.cursor;
-    paintCell(browser.console, browser.cell(), cursor.row, cursor.screenColumn,
-              tagColours(browser.cell()));
-    const CellPosition previous{cursor.column, cursor.row};
-    placeCursor(browser, songs.places[*step.moveTo]);
-    repaint(browser, previous);
-  }
-  browser.bellDue = browser.bellDue || step.bell;
-  showRow24(browser);
-}
-
 }  // namespace
 
 void browse(Console& console, PageGrid& grid) {
@@ -281,8 +275,9 @@ void browse(Console& console, PageGrid& grid, SongPreview& preview) {
   std::optional<Key> key = characterKey('1');
   for (;;) {
     if (key) takeAwayRefusal(browser);
+    // While the find line is open every key is its own, Enter and Esc too.
     if (key && browser.find.isOpen()) {
-      handleFindKey(browser, *key);
+      handleKey(browser, *key);
       key.reset();
     }
     // Enter and Esc count only as themselves, before the last-character rule of browserCode.

@@ -287,6 +287,66 @@ void BM_TypedAheadCursorKeysWhilePlaying(benchmark::State& state) {
 }
 BENCHMARK(BM_TypedAheadCursorKeysWhilePlaying)->Unit(benchmark::kMillisecond);
 
+// The find line over 1,000 songs: the bytes of one step, the cursor going to the song found.
+// "/1" stands on S0001; "2" takes it to S0012 on the same page, "99" to S0099 and then "9" to
+// S0999 on page 9.
+void BM_BytesForOneFindStep(benchmark::State& state) {
+  reportBytes(state, 1000, {characterKey('/'), characterKey('1'), characterKey('2')}, 64);
+}
+BENCHMARK(BM_BytesForOneFindStep);
+
+void BM_BytesForAFindStepThatTurnsThePage(benchmark::State& state) {
+  reportBytes(state, 1000,
+              {characterKey('/'), characterKey('9'), characterKey('9'), characterKey('9')}, 2048);
+}
+BENCHMARK(BM_BytesForAFindStepThatTurnsThePage);
+
+// 1,998 find steps over 1,000 songs, each key arriving on its own and drawn before the next:
+// "9", "9", "9" and three Backspaces, over and over, go to S0009, S0099, S0999 (page 9), back to
+// S0099 and S0009 (page 1) and to S0001 where "/" was pressed. The mean bytes and time of a
+// step, the page turns included.
+void BM_FindStepsOver1000Songs(benchmark::State& state) {
+  std::vector<Key> keys{characterKey('/')};
+  for (int round = 0; round < 333; ++round) {
+    keys.insert(keys.end(), 3, characterKey('9'));
+    keys.insert(keys.end(), 3, characterKey(keycode::Backspace));
+  }
+  const auto steps = static_cast<double>(keys.size() - 1);
+  const PageGrid grid = gridOf(1000);
+  NoPreview none;
+  double bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PageGrid copy = grid;
+    CountingTerminal terminal({}, keys);
+    Console console(terminal);
+    state.ResumeTiming();
+    try {
+      browse(console, copy, none);
+    } catch (const ScriptDone&) {
+    }
+    state.PauseTiming();
+    // The frames of the steps: after the first page's and the one of "/".
+    std::size_t total = 0;
+    for (std::size_t frame = 2; frame < terminal.frames.size(); ++frame) {
+      total += terminal.frames[frame];
+    }
+    bytes = static_cast<double>(total) / steps;
+    if (console.screen().at(1, 1).attribute != attributeOf(7, 1) ||
+        terminal.frames.size() != keys.size() + 1) {
+      state.SkipWithError("the steps did not end on S0001, each in a frame of its own");
+    }
+    state.ResumeTiming();
+  }
+  state.counters["steps"] = steps;
+  state.counters["bytes_per_step"] = bytes;
+  state.counters["us_per_step"] = benchmark::Counter(
+      steps * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+  state.counters["target_ms"] = 50;
+}
+BENCHMARK(BM_FindStepsOver1000Songs)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace melvane
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "browser/find_line.h"
 #include "browser/help_screens.h"
 #include "browser/page_view.h"
 
@@ -27,23 +28,46 @@ struct Browser {
   Cursor cursor;
   std::string status;    // what row 24 shows of the preview; empty while the row is blank
   bool bellDue = false;  // a refusal to ring for once the key's repaint is done
+  bool refusal = false;  // the status is a refusal, which the next key takes away
+  FindLine find;         // while open, row 24 is its own
 
   GridCell& cell() { return grid.at(cursor.page, cursor.column, cursor.row); }
 };
 
+// Row 24 shows the find line while it is open, with the visible cursor after it, and the
+// preview's status otherwise.
+void showRow24(Browser& browser) {
+  if (browser.find.isOpen()) {
+    writeStatusRow(browser.console, browser.find.text());
+    browser.console.showCursor(CursorShape::Underline, {StatusRow, browser.find.cursorColumn()});
+  } else {
+    writeStatusRow(browser.console, browser.status);
+    browser.console.hideCursor();
+  }
+}
+
 // Row 24 is written only when what it shows changes, so that without "p" it never is.
 void showStatus(Browser& browser, const PreviewStatus& status) {
+  browser.refusal = status.bell;
   if (status.line != browser.status) {
     browser.status = status.line;
-    writeStatusRow(browser.console, browser.status);
+    if (!browser.find.isOpen()) writeStatusRow(browser.console, browser.status);
   }
   browser.bellDue = browser.bellDue || status.bell;
 }
 
-// A page drawn again has cleared row 24: it shows the status again.
+// A refusal is news of the "p" that asked: it stands until the next key. Nothing plays after
+// one (the song that played was stopped for the one refused), so the row is blank again.
+void takeAwayRefusal(Browser& browser) {
+  if (!std::exchange(browser.refusal, false)) return;
+  browser.status.clear();
+  if (!browser.find.isOpen()) writeStatusRow(browser.console, browser.status);
+}
+
+// A page drawn again has cleared row 24: it shows the status (or the find line) again.
 void drawPageOf(Browser& browser) {
   drawPage(browser.console, browser.grid, browser.cursor.page);
-  if (!browser.status.empty()) writeStatusRow(browser.console, browser.status);
+  if (!browser.status.empty() || browser.find.isOpen()) showRow24(browser);
 }
 
 // A song that ends while the help shows is reaped at once; row 24 tells of it afterwards.
@@ -79,6 +103,35 @@ constexpr bool isBrowserKey(Key key, std::uint8_t code) noexcept {
   return browserCode(key) == code;
 }
 
+// Puts the cursor on a song, turning the page as a move off the page does.
+void placeCursor(Browser& browser, SongPlace place) {
+  Cursor& cursor = browser.cursor;
+  if (place.page != cursor.page) {
+    cursor.page = place.page;
+    drawPageOf(browser);
+  }
+  cursor.column = place.column;
+  cursor.row = place.row;
+}
+
+std::size_t cursorSong(const Browser& browser, const SongOrder& songs) {
+  return songs.indexOf({browser.cursor.page, browser.cursor.column, browser.cursor.row});
+}
+
+void openFindLine(Browser& browser) {
+  browser.find.open(cursorSong(browser, songOrderOf(browser.grid)));
+  showRow24(browser);
+}
+
+void findNext(Browser& browser) {
+  const SongOrder songs = songOrderOf(browser.grid);
+  if (const auto next = browser.find.next(songs, cursorSong(browser, songs))) {
+    placeCursor(browser, songs.places[*next]);
+  } else {
+    browser.bellDue = true;
+  }
+}
+
 void tagAndStepRight(Browser& browser) {
   browser.cell().tagFlag = !browser.cell().tagFlag;
   ++browser.cursor.column;
@@ -100,6 +153,8 @@ struct KeyAction {
 constexpr KeyAction KeyActions[] = {
     {'?', showHelpOver},
     {'p', togglePreview},
+    {'/', openFindLine},
+    {'n', findNext},
     {keycode::Space, tagAndStepRight},
     {scancode::Right, [](Browser& b) { ++b.cursor.column; }},
     {scancode::Left, [](Browser& b) { --b.cursor.column; }},
@@ -109,7 +164,17 @@ constexpr KeyAction KeyActions[] = {
     {scancode::End, toLastRow},
 };
 
+// A key while the find line is open: the cursor goes where the line's text takes it.
+void typeIntoFindLine(Browser& browser, Key key) {
+  const SongOrder songs = songOrderOf(browser.grid);
+  const FindLine::Step step = browser.find.key(key, songs);
+  if (step.moveTo) placeCursor(browser, songs.places[*step.moveTo]);
+  browser.bellDue = browser.bellDue || step.bell;
+  showRow24(browser);
+}
+
 void move(Browser& browser, Key key) {
+  if (browser.find.isOpen()) return typeIntoFindLine(browser, key);
   const auto action = std::find_if(std::begin(KeyActions), std::end(KeyActions),
                                    [&](const KeyAction& a) { return isBrowserKey(key, a.code); });
   if (action != std::end(KeyActions)) action->act(browser);
@@ -215,11 +280,17 @@ void browse(Console& console, PageGrid& grid, SongPreview& preview) {
     ~StopOnLeaving() { preview.stop(); }
   } const stopOnLeaving{preview};
   console.clearScreen();
-  Browser browser{console, grid, preview, Cursor{}, {}};
+  Browser browser{console, grid, preview, Cursor{}, {}, false, false, {}};
   drawPage(console, grid, browser.cursor.page);
   // A key that matches none, so that the first pass only paints the cursor.
   std::optional<Key> key = characterKey('1');
   for (;;) {
+    if (key) takeAwayRefusal(browser);
+    // While the find line is open every key is its own, Enter and Esc too.
+    if (key && browser.find.isOpen()) {
+      handleKey(browser, *key);
+      key.reset();
+    }
     // Enter and Esc count only as themselves, before the last-character rule of browserCode.
     if (key && key->code == keycode::Enter) {
       preview.stop();

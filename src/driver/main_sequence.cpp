@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "browser/browse.h"
 #include "catalogue/catalogue_scan.h"
+#include "driver/bank_places.h"
 #include "driver/command_line.h"
 #include "driver/sound_preview.h"
 #include "playlist/playlist_writer.h"
@@ -28,6 +31,8 @@ void mainSequence(Console& console, FileChannel& channel, DirectorySearch& searc
                   const DosDrive& drive, std::string_view tail) {
   // The tables are large; they live on the heap, owned here for the whole run.
   const auto data = std::make_unique<ProgramData>();
+  // The banks that serve every folder are where the environment said at start.
+  const std::vector<std::string> sharedBanks = sharedBankDirectoriesFromEnvironment();
   console.clearScreen();
   const SearchPaths paths = parseCommandLine(console, channel, tail, data->loaded);
   const int songCount = std::min(countSongs(search, paths.searchSpec), ScanCapacity);
@@ -41,7 +46,7 @@ void mainSequence(Console& console, FileChannel& channel, DirectorySearch& searc
   {
     // The song preview lives as long as the browser; however it is left, the song is stopped.
     // Its player is the one installed with this program.
-    SoundPreview preview(drive, paths.searchPath, playerOfThisProgram());
+    SoundPreview preview(drive, paths.searchPath, playerOfThisProgram(), sharedBanks);
     browse(console, data->grid, preview);
   }
   writePlaylist(console, channel, data->grid, data->loaded);

@@ -16,8 +16,12 @@ PreviewStatus statusOf(PlayStatus status, std::string_view name) {
 
 }  // namespace
 
-SoundPreview::SoundPreview(const DosDrive& drive, std::string searchPath, std::string player)
-    : drive_(drive), searchPath_(std::move(searchPath)), player_(std::move(player)) {}
+SoundPreview::SoundPreview(const DosDrive& drive, std::string searchPath, std::string player,
+                           std::vector<std::string> sharedBankDirectories)
+    : drive_(drive),
+      searchPath_(std::move(searchPath)),
+      sharedBankDirectories_(std::move(sharedBankDirectories)),
+      player_(std::move(player)) {}
 
 PreviewStatus SoundPreview::toggle(std::string_view name) {
   // A song that has ended meanwhile no longer plays, whatever its news was.
@@ -36,7 +40,7 @@ PlayStatus SoundPreview::start(std::string_view name) {
   // The grid holds the song's DOS name less its ".ROL", as the search gave it.
   const auto song = existingHostFile(searchPath_ + std::string(name) + ".ROL", drive_);
   if (!song) return PlayStatus::NotPlayable;  // gone since the search
-  const auto bank = existingHostFile(searchPath_ + std::string(BankName), drive_);
+  const auto bank = findBank(drive_, searchPath_, sharedBankDirectories_);
   if (!bank) return PlayStatus::NoBank;
   return player_.start(*song, *bank);
 }

@@ -1,26 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The browser's song preview made real: the song under the cursor, found beside its bank by
-// the file services' name rules, played by the sound room's player process.
+// The browser's song preview made real: the song under the cursor and its bank, found by the
+// file services' name rules, played by the sound room's player process.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "browser/song_preview.h"
+#include "driver/bank_places.h"
 #include "files/dos_drive.h"
 #include "sound/song_player.h"
 
 namespace melvane {
 
-// The instrument bank the songs of a directory take their instruments from, beside them.
-inline constexpr std::string_view BankName = "STANDARD.BNK";
-
 class SoundPreview final : public SongPreview {
  public:
   // searchPath: where the songs were found ("", or ending in "\" or ":"); player: the player
-  // program's path, empty when there is none (every song is then "built without sound").
-  SoundPreview(const DosDrive& drive, std::string searchPath, std::string player);
+  // program's path, empty when there is none (every song is then "built without sound");
+  // sharedBankDirectories: where a bank is looked for when there is none beside the song.
+  SoundPreview(const DosDrive& drive, std::string searchPath, std::string player,
+               std::vector<std::string> sharedBankDirectories = {});
 
   PreviewStatus toggle(std::string_view name) override;
   std::optional<PreviewStatus> news() override;
@@ -34,6 +35,7 @@ class SoundPreview final : public SongPreview {
 
   const DosDrive& drive_;
   std::string searchPath_;
+  std::vector<std::string> sharedBankDirectories_;
   SongPlayer player_;
   std::string playing_;  // the name of the song last started
 };

@@ -133,6 +133,20 @@ std::optional<std::string> existingHostFile(std::string_view name, const DosDriv
   return std::nullopt;
 }
 
+std::optional<std::string> existingEntryIn(const std::string& directory, std::string_view name) {
+  try {
+    const EntryLookup found = lookUpEntry(directory, name, std::source_location::current());
+    if (found.outcome == Lookup::Found) return hostPathIn(directory, found.hostName);
+  } catch (const Failure&) {
+    // Unreadable: for the one who asks, there is no such file.
+  }
+  return std::nullopt;
+}
+
+std::string hostEntryPath(std::string_view directory, std::string_view name) {
+  return hostPathIn(directory, name);
+}
+
 std::string dosNameIn(const std::string& directory, std::string_view hostName) {
   const std::string extension = dosExtensionOf(hostName);
   std::vector<DosEntry> sameExtension;

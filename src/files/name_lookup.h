@@ -52,6 +52,13 @@ HostFile hostFileOf(const DosDrive& drive, const std::string& normalised,
 // nothing when there is none, or when the name is refused or cannot be looked up.
 std::optional<std::string> existingHostFile(std::string_view name, const DosDrive& drive);
 
+// The host path of the existing entry of a host directory that a DOS file name (no directory)
+// stands for, by the same rules; nothing when there is none or the directory cannot be read.
+std::optional<std::string> existingEntryIn(const std::string& directory, std::string_view name);
+
+// The host path of an entry named `name` in the host directory.
+std::string hostEntryPath(std::string_view directory, std::string_view name);
+
 // The DOS name that the entry has in the host directory.
 std::string dosNameIn(const std::string& directory, std::string_view hostName);
 

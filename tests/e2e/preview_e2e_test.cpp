@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,11 +109,16 @@ class Preview : public ::testing::Test {
     songs_.write(name, testing::instrumentBank());
   }
 
-  // The program in the songs' directory, with "default" defined by `device`.
+  // The program in the songs' directory, with "default" defined by `device`, and the shared
+  // banks looked for in this test's own data directories, never in the machine's.
   StartOptions withDevice(std::string_view device) const {
     StartOptions options = startIn(songs_.path());
     options.environment.emplace_back(
         "ALSA_CONFIG_PATH", sound_.write("asound.conf", testing::alsaConfig(device)).string());
+    options.environment.emplace_back("HOME", (data_.path() / "home").string());
+    options.environment.emplace_back("XDG_DATA_HOME", (data_.path() / "user").string());
+    options.environment.emplace_back(
+        "XDG_DATA_DIRS", (data_.path() / "local").string() + ":" + (data_.path() / "usr").string());
     return options;
   }
   // The sound into a FIFO drained at about the pace of playing.
@@ -140,6 +146,7 @@ class Preview : public ::testing::Test {
 
   ScratchDirectory songs_;
   ScratchDirectory sound_;
+  ScratchDirectory data_;  // the data directories: home, user, local and usr
   std::optional<PacedListener> listener_;
 };
 
@@ -248,6 +255,12 @@ TEST_P(Refusal, SaysWhyWithTheBellAndLeavesNoPlayer) {
   EXPECT_TRUE(session.waitFor([&] { return session.screen().bells() == 2; }, kDefaultTimeout,
                               "the bell again"));
   EXPECT_TRUE(statusShows(session.screen(), c.status));
+  // It stands until the next key, whichever: then the row is blank again.
+  readFor(session, 200ms);
+  EXPECT_TRUE(statusShows(session.screen(), c.status)) << "still there without a key";
+  session.send(keys::kRight);
+  ASSERT_TRUE(statusBlank(session));
+  EXPECT_EQ(session.screen().bells(), 2);
   session.send(keys::kEsc);
   EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
 }
@@ -295,6 +308,78 @@ INSTANTIATE_TEST_SUITE_P(Case, BankName,
                            name.erase(name.find('.'), 1);
                            return name;
                          });
+
+struct BankPlaceCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> environment;  // over the fixture's own
+  std::vector<std::string> banks;  // in the data directories (the songs' own is "songs")
+  bool plays;
+};
+
+void PrintTo(const BankPlaceCase& place, std::ostream* out) {
+  *out << place.name;
+}
+
+// A bank that serves every folder: beside the song, else "melvane" under XDG_DATA_HOME (by
+// default ~/.local/share), else under each of XDG_DATA_DIRS.
+class BankPlace : public Preview, public ::testing::WithParamInterface<BankPlaceCase> {};
+
+TEST_P(BankPlace, IsFoundWhereTheDataDirectoriesSay) {
+  const BankPlaceCase& c = GetParam();
+  writeSongs(3, {"SONG0001"}, testing::shortSong());
+  for (const std::string& bank : c.banks) {
+    if (bank.starts_with("songs/")) {
+      songs_.write(bank.substr(6), testing::instrumentBank());
+    } else {
+      data_.write(bank, testing::instrumentBank());
+    }
+  }
+  StartOptions options = toFile();
+  for (const auto& [name, value] : c.environment) {
+    options.environment.emplace_back(name, value.empty() ? value : (data_.path() / value).string());
+  }
+  PtySession session(options);
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send("p");
+  if (c.plays) {
+    ASSERT_TRUE(session.waitFor(
+        [&] {
+          return session.screen().received().find(playing("SONG0001")) != std::string::npos &&
+                 session.screen().rowText(StatusRow).empty();
+        },
+        kDefaultTimeout, "the song played to its end"));
+    EXPECT_NEAR(static_cast<double>(fileSound().size()), bytesOfSong(ShortTicks),
+                BytesPerSecond / 10.0);
+    EXPECT_EQ(session.screen().bells(), 0);
+  } else {
+    ASSERT_TRUE(session.waitForRowText(StatusRow,
+                                       "Cannot play SONG0001: no instrument bank (STANDARD.BNK)"));
+    EXPECT_TRUE(session.waitFor([&] { return session.screen().bells() == 1; }, kDefaultTimeout,
+                                "the bell"));
+    EXPECT_EQ(fileSound(), "");
+  }
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Where, BankPlace,
+    ::testing::Values(
+        BankPlaceCase{"BesideTheSong", {}, {"songs/standard.bnk"}, true},
+        BankPlaceCase{"DataHome", {}, {"user/melvane/STANDARD.BNK"}, true},
+        BankPlaceCase{"DefaultDataHome",
+                      {{"XDG_DATA_HOME", ""}},
+                      {"home/.local/share/melvane/Standard.Bnk"},
+                      true},
+        BankPlaceCase{"FirstDataDir", {}, {"local/melvane/standard.bnk"}, true},
+        BankPlaceCase{"LaterDataDir", {}, {"usr/melvane/STANDARD.BNK"}, true},
+        BankPlaceCase{
+            "DefaultDataHomeUnusedWhenSet", {}, {"home/.local/share/melvane/STANDARD.BNK"}, false},
+        BankPlaceCase{"NotInTheDataDirsThemselves",
+                      {},
+                      {"user/STANDARD.BNK", "local/STANDARD.BNK", "usr/melvane/OTHER.BNK"},
+                      false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct LeavingCase {
   const char* name;

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// The find line on row 24: "/" opens it, the text typed there takes the cursor to the first song
+// whose name holds it, Enter keeps the place and Esc goes back; "n" finds the next one after.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/page_grid.h"
+#include "console/keys.h"
+
+namespace melvane {
+
+struct SongPlace {
+  int page = 1;
+  int column = 1;
+  int row = 1;
+  friend bool operator==(const SongPlace&, const SongPlace&) = default;
+};
+
+// The songs of the grid in page order (pages, then rows, then columns), empty cells left out.
+struct SongOrder {
+  std::vector<std::string_view> names;
+  std::vector<SongPlace> places;
+
+  // The song at that place in this order; the first when none is there.
+  std::size_t indexOf(SongPlace place) const noexcept;
+};
+SongOrder songOrderOf(const PageGrid& grid);
+
+inline constexpr std::string_view FindPrompt = "Find: ";
+inline constexpr std::size_t FindTextLimit = 20;
+
+class FindLine {
+ public:
+  // What a key of the line asks of the browser.
+  struct Step {
+    std::optional<std::size_t> moveTo;  // the song, in page order, the cursor is to go to
+    bool bell = false;
+  };
+
+  bool isOpen() const noexcept { return open_; }
+  // Opens the line with no text, the search starting at the song the cursor stands on.
+  void open(std::size_t origin);
+  // A key while the line is open: typing, Backspace, Enter or Esc; any other rings the bell.
+  Step key(Key key, const SongOrder& songs);
+  // "n": the next song after `current` whose name holds the last text found; none (the bell)
+  // when no other does or nothing has been found yet.
+  std::optional<std::size_t> next(const SongOrder& songs, std::size_t current) const;
+
+  // Row 24's text while the line is open, and the column of the visible cursor after it.
+  std::string text() const;
+  int cursorColumn() const noexcept;
+
+ private:
+  Step find(const SongOrder& songs);
+
+  bool open_ = false;
+  std::string typed_;
+  std::size_t origin_ = 0;
+  std::string matched_;    // the last text of this line that found a song
+  std::string lastFound_;  // what "n" looks for: the text found when a line was last closed
+};
+
+}  // namespace melvane

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// Where the instrument bank is looked for: beside the songs, then "melvane" under the user's
+// data directory, then under each system one, STANDARD.BNK in any letter case in every place.
+#include "driver/bank_places.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace melvane {
+namespace {
+
+using Directories = std::vector<std::string>;
+
+struct DirectoriesCase {
+  const char* name;
+  DataDirectoryVariables variables;
+  Directories expected;
+};
+
+const Directories SystemDefaults = {"/usr/local/share/melvane", "/usr/share/melvane"};
+
+Directories homeThen(const std::string& home, const Directories& rest = SystemDefaults) {
+  Directories all{home};
+  all.insert(all.end(), rest.begin(), rest.end());
+  return all;
+}
+
+const DirectoriesCase DirectoriesCases[] = {
+    {"nothing set but HOME",
+     {nullptr, "/home/ann", nullptr},
+     homeThen("/home/ann/.local/share/melvane")},
+    {"HOME ending in a slash",
+     {nullptr, "/home/ann/", nullptr},
+     homeThen("/home/ann/.local/share/melvane")},
+    {"XDG_DATA_HOME before HOME",
+     {"/data/ann", "/home/ann", nullptr},
+     homeThen("/data/ann/melvane")},
+    {"XDG_DATA_HOME empty counts as not set",
+     {"", "/home/ann", ""},
+     homeThen("/home/ann/.local/share/melvane")},
+    {"XDG_DATA_HOME not absolute is left out",
+     {"data", "/home/ann", nullptr},
+     homeThen("/home/ann/.local/share/melvane")},
+    {"neither HOME nor XDG_DATA_HOME", {nullptr, nullptr, nullptr}, SystemDefaults},
+    {"HOME not absolute", {nullptr, "ann", nullptr}, SystemDefaults},
+    {"XDG_DATA_DIRS in its order",
+     {"/d", nullptr, "/opt/share:/srv/share"},
+     {"/d/melvane", "/opt/share/melvane", "/srv/share/melvane"}},
+    {"XDG_DATA_DIRS: empty and relative parts left out",
+     {"/d", nullptr, "::rel:/opt/share/:"},
+     {"/d/melvane", "/opt/share/melvane"}},
+    {"XDG_DATA_DIRS with nothing absolute", {"/d", nullptr, "rel"}, {"/d/melvane"}},
+};
+
+TEST(BankPlaces, TheSharedDirectoriesComeFromTheBaseDirectoryVariables) {
+  for (const DirectoriesCase& c : DirectoriesCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sharedBankDirectories(c.variables), c.expected);
+  }
+}
+
+// Songs in SONGS below the working directory; banks beside them or in three shared places.
+class FindBankTest : public ::testing::Test {
+ protected:
+  std::optional<std::string> found() const {
+    const Directories shared = {
+        (root_.path() / "home/melvane").string(), (root_.path() / "missing/melvane").string(),
+        (root_.path() / "local/melvane").string(), (root_.path() / "usr/melvane").string()};
+    return findBank(drive_, "SONGS\\", shared);
+  }
+  std::string at(std::string_view relative) const { return (root_.path() / relative).string(); }
+  void bank(std::string_view relative) const { root_.write(relative, "bank"); }
+
+  testing::TempDir root_;
+  testing::WorkingDirectory in_{root_.path()};
+  DosDrive drive_;
+};
+
+TEST_F(FindBankTest, BesideTheSongsFirst) {
+  root_.write("SONGS/WALTZ.ROL");
+  bank("SONGS/Standard.Bnk");
+  bank("home/melvane/STANDARD.BNK");
+  EXPECT_EQ(found(), at("SONGS/Standard.Bnk"));
+}
+
+TEST_F(FindBankTest, ThenTheSharedDirectoriesInTheirOrder) {
+  root_.write("SONGS/WALTZ.ROL");
+  bank("usr/melvane/STANDARD.BNK");
+  EXPECT_EQ(found(), at("usr/melvane/STANDARD.BNK"));
+  bank("local/melvane/standard.bnk");
+  EXPECT_EQ(found(), at("local/melvane/standard.bnk")) << "any letter case; a missing one skipped";
+  bank("home/melvane/STANDARD.bnk");
+  EXPECT_EQ(found(), at("home/melvane/STANDARD.bnk"));
+}
+
+TEST_F(FindBankTest, OnlyThatName) {
+  root_.write("SONGS/WALTZ.ROL");
+  bank("SONGS/OTHER.BNK");
+  bank("home/melvane/STANDARD.BNK.OLD");
+  bank("home/STANDARD.BNK");  // beside the directory, not in it
+  bank("local/melvane/sub/STANDARD.BNK");
+  EXPECT_EQ(found(), std::nullopt);
+}
+
+// A shared directory that cannot be read is passed over, not a failure of the program (the
+// superuser reads every directory, so only another user can tell).
+TEST_F(FindBankTest, AnUnreadableDirectoryIsPassedOver) {
+  root_.write("SONGS/WALTZ.ROL");
+  bank("home/melvane/STANDARD.BNK");
+  bank("usr/melvane/STANDARD.BNK");
+  ::chmod(at("home/melvane").c_str(), 0);
+  const std::optional<std::string> bank = found();
+  ::chmod(at("home/melvane").c_str(), 0700);
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every directory";
+  EXPECT_EQ(bank, at("usr/melvane/STANDARD.BNK"));
+}
+
+}  // namespace
+}  // namespace melvane

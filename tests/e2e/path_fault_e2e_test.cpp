@@ -15,6 +15,7 @@
 
 #include "harness/fault_run.h"
 #include "harness/keys.h"
+#include "harness/other_user.h"
 #include "harness/pty_session.h"
 #include "harness/scratch_directory.h"
 #include "harness/texts.h"
@@ -163,17 +164,18 @@ TEST(UnlistableParent, TheWorkingDirectoryBelowItIsReachedByItsOwnPath) {
   directory.write("locked/My Songs/SONG0002.ROL");
   StartOptions options = startIn(songs);
   if (::geteuid() == 0) {
-    // The superuser lists anything: run as nobody, who owns the songs but not the parent.
-    constexpr uid_t kNobody = 65534;
-    constexpr gid_t kNoGroup = 65534;
-    options.user = std::make_pair(kNobody, kNoGroup);
+    // The superuser lists anything: run as nobody, who owns the songs but not the parent, from
+    // a copy of the program beside them.
+    options.user = kNobody;
+    options.program = copyProgramInto(MELVANE_BINARY, directory.path());
     fs::permissions(directory.path(), fs::perms(0711));
     fs::permissions(parent, fs::perms(0711));
-    ASSERT_EQ(::chown(songs.c_str(), kNobody, kNoGroup), 0);
+    ASSERT_EQ(::chown(songs.c_str(), kNobody.first, kNobody.second), 0);
     for (const auto& entry : fs::directory_iterator(songs)) {
-      ASSERT_EQ(::chown(entry.path().c_str(), kNobody, kNoGroup), 0);
+      ASSERT_EQ(::chown(entry.path().c_str(), kNobody.first, kNobody.second), 0);
     }
-    if (::access(MELVANE_BINARY, X_OK) != 0) GTEST_SKIP() << "the program is not executable";
+    const std::string refusal = refusalAs(kNobody, options.program, songs);
+    if (!refusal.empty()) GTEST_SKIP() << refusal;
   } else {
     fs::permissions(parent, fs::perms(0311));
   }

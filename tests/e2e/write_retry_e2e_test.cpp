@@ -98,7 +98,8 @@ class RetryFixture : public ::testing::TestWithParam<RetryCase> {
     return *disk_;
   }
 
-  void keepWritable(const fs::path& directory) { writable_.emplace(WritableAgain{directory}); }
+  // Made in place: a temporary moved in would give the bits back at once, on its destruction.
+  void keepWritable(const fs::path& directory) { writable_.emplace(directory); }
 
   const fs::path& songs() const { return directory_.path(); }
 

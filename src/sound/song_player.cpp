@@ -28,8 +28,12 @@ void takeDefaultSignals() noexcept {
   }
 }
 
-// The player never reads or writes the terminal, and holds none of the program's files open.
+// The player never reads or writes the terminal, and holds none of the program's files open: in
+// a session of its own it has no controlling terminal, so that neither it nor anything it starts
+// can open /dev/tty, draw on the screen or read a key; and its process group is all that it
+// starts, for stop() to end at once.
 void leaveTerminal() noexcept {
+  ::setsid();
   const int null = ::open("/dev/null", O_RDWR);
   for (int fd = 0; fd <= 2; ++fd) {
     if (null < 0) {
@@ -58,6 +62,13 @@ void leaveTerminal() noexcept {
   ::execv(argv[0], argv.data());
   // _exit: the parent's atexit handlers and buffered output are not the child's to run.
   ::_exit(static_cast<int>(PlayerExit::NotStarted));
+}
+
+// Sends the signal to the player's process group, and to the player itself in case it has not
+// yet made its group (just after the fork).
+void signalGroup(pid_t player, int signo) noexcept {
+  ::kill(-player, signo);
+  ::kill(player, signo);
 }
 
 }  // namespace
@@ -103,8 +114,8 @@ PlayStatus SongPlayer::start(const std::string& song, const std::string& bank) {
 void SongPlayer::stop() noexcept {
   if (child_ <= 0) return;
   // SIGKILL, not SIGTERM: a child stopped by job control would keep SIGTERM pending and never
-  // be reaped.
-  ::kill(child_, SIGKILL);
+  // be reaped. The whole group, whose number is the player's own: whatever it started goes too.
+  signalGroup(child_, SIGKILL);
   int status = 0;
   while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
   }
@@ -113,12 +124,20 @@ void SongPlayer::stop() noexcept {
 
 std::optional<PlayStatus> SongPlayer::reap() noexcept {
   if (child_ <= 0) return std::nullopt;
+  siginfo_t info{};
+  int looked = 0;
+  do {
+    looked = ::waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT);
+  } while (looked < 0 && errno == EINTR);
+  if (looked == 0 && info.si_pid == 0) return std::nullopt;
+  // Whatever the player left behind in its group ends with it; while it is not yet reaped, the
+  // group's number cannot have gone to another.
+  signalGroup(child_, SIGKILL);
   int status = 0;
   pid_t ended = 0;
   do {
-    ended = ::waitpid(child_, &status, WNOHANG);
+    ended = ::waitpid(child_, &status, 0);
   } while (ended < 0 && errno == EINTR);
-  if (ended == 0) return std::nullopt;
   child_ = 0;
   // ECHILD: SIGCHLD is ignored, and the system took the status away.
   if (ended < 0) return PlayStatus::Finished;

@@ -145,8 +145,13 @@ Children childrenOfThisProcess() noexcept {
   return children;
 }
 
+// Each child leads a process group of its own (the player, in a session of its own), whatever it
+// started with it.
 void signalChildren(const Children& children, int signo) noexcept {
-  for (std::size_t i = 0; i < children.count; ++i) ::kill(children.pids[i], signo);
+  for (std::size_t i = 0; i < children.count; ++i) {
+    ::kill(-children.pids[i], signo);
+    ::kill(children.pids[i], signo);
+  }
 }
 
 struct sigaction noticeAction() noexcept {

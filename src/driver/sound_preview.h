@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The browser's song preview made real: the song under the cursor, found beside its bank by
-// the file services' name rules, played by the sound room's player process.
+// the file services' name rules, played by the sound room's player process. Its player stops
+// and goes on with the program when it is stopped as a job, as the terminal tells it.
 #pragma once
 
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "browser/song_preview.h"
+#include "console/terminal.h"
 #include "files/dos_drive.h"
 #include "sound/song_player.h"
 
@@ -16,15 +18,20 @@ namespace melvane {
 // The instrument bank the songs of a directory take their instruments from, beside them.
 inline constexpr std::string_view BankName = "STANDARD.BNK";
 
-class SoundPreview final : public SongPreview {
+class SoundPreview final : public SongPreview, public JobStopHook {
  public:
   // searchPath: where the songs were found ("", or ending in "\" or ":"); player: the player
   // program's path, empty when there is none (every song is then "built without sound").
   SoundPreview(const DosDrive& drive, std::string searchPath, std::string player);
 
   PreviewStatus toggle(std::string_view name) override;
+  // The player's channel, which is readable at the player's end; nothing while none plays.
+  Watch watch() const override;
   std::optional<PreviewStatus> news() override;
   void stop() noexcept override;
+
+  void beforeStop() noexcept override { player_.pause(); }
+  void afterContinue() noexcept override { player_.resume(); }
 
   // The player's process while a song plays, else 0: for the benchmarks.
   pid_t player() const noexcept { return player_.child(); }

@@ -19,10 +19,17 @@ std::optional<Key> ScriptedTerminal::takeKey() {
   return key;
 }
 
-std::optional<Key> ScriptedTerminal::awaitKey(std::chrono::milliseconds) {
-  if (!keys_.empty()) return takeKey();
+Woken ScriptedTerminal::await(const Watch& watch) {
+  watches.push_back(watch);
+  if (const auto key = takeKey()) return {Woken::By::Key, *key};
   if (idlePollsLeft-- <= 0) throw ScriptEnded();
-  return std::nullopt;
+  return {watch.readable >= 0 ? Woken::By::Readable : Woken::By::Time, {}};
+}
+
+void ScriptedTerminal::suspend() {
+  ++suspends;
+  if (jobStopHook != nullptr) jobStopHook->beforeStop();
+  if (jobStopHook != nullptr) jobStopHook->afterContinue();
 }
 
 void ScriptedTerminal::discardKeys() {

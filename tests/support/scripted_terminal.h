@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "console/terminal.h"
 
@@ -31,18 +32,24 @@ class ScriptedTerminal final : public Terminal {
   void show(const Screen& screen, const VisibleCursor& cursor) override;
   void bell() override { ++bells; }
   std::optional<Key> takeKey() override;
-  std::optional<Key> awaitKey(std::chrono::milliseconds limit) override;
+  // With the script used up, an idle wake: the watched descriptor readable, when there is one,
+  // else the time come (where a real terminal would wait on for a key).
+  Woken await(const Watch& watch) override;
   void discardKeys() override;
   void pause(std::chrono::milliseconds) override {}
-  void suspend() override { ++suspends; }
+  // Stopped and continued at once, the hook told as around a real stop.
+  void suspend() override;
+  void setJobStopHook(JobStopHook* hook) noexcept override { jobStopHook = hook; }
   void handBack(const Screen& screen, Position printPosition) override;
 
   int bells = 0;
   int flushes = 0;
   int discards = 0;
   int suspends = 0;
-  // Idle polls allowed once the script is empty, before ScriptEnded is thrown.
+  // Idle wakes allowed once the script is empty, before ScriptEnded is thrown.
   int idlePollsLeft = 3;
+  JobStopHook* jobStopHook = nullptr;
+  std::vector<Watch> watches;  // what each wait was to watch, in order
   VisibleCursor lastCursor;
   bool handedBack = false;
   Position handedBackAt;

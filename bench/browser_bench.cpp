@@ -48,13 +48,14 @@ class CountingTerminal final : public Terminal {
   }
   void bell() override {}
   std::optional<Key> takeKey() override { return next(typedAhead_); }
-  std::optional<Key> awaitKey(std::chrono::milliseconds) override {
-    if (const auto key = next(oneByOne_)) return key;
+  Woken await(const Watch&) override {
+    if (const auto key = next(oneByOne_)) return {Woken::By::Key, *key};
     throw ScriptDone{};
   }
   void discardKeys() override { typedAhead_.clear(); }
   void pause(std::chrono::milliseconds) override {}
   void suspend() override {}
+  void setJobStopHook(JobStopHook*) noexcept override {}
   void handBack(const Screen&, Position) override {}
 
   std::vector<std::size_t> frames;  // bytes per flush, the first being the whole first page
@@ -133,6 +134,7 @@ class KeepPlaying final : public SongPreview {
  public:
   explicit KeepPlaying(SongPreview& preview) : preview_(preview) {}
   PreviewStatus toggle(std::string_view name) override { return preview_.toggle(name); }
+  Watch watch() const override { return preview_.watch(); }
   std::optional<PreviewStatus> news() override { return preview_.news(); }
   void stop() noexcept override {}
 

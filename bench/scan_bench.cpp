@@ -85,10 +85,11 @@ class NullTerminal : public Terminal {
   void show(const Screen&, const VisibleCursor&) override {}
   void bell() override {}
   std::optional<Key> takeKey() override { return std::nullopt; }
-  std::optional<Key> awaitKey(std::chrono::milliseconds) override { return std::nullopt; }
+  Woken await(const Watch&) override { return {}; }
   void discardKeys() override {}
   void pause(std::chrono::milliseconds) override {}
   void suspend() override {}
+  void setJobStopHook(JobStopHook*) noexcept override {}
   void handBack(const Screen&, Position) override {}
 };
 

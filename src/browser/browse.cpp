@@ -73,9 +73,11 @@ void drawPageOf(Browser& browser) {
 // A song that ends while the help shows is reaped at once; row 24 tells of it afterwards.
 void showHelpOver(Browser& browser) {
   std::optional<PreviewStatus> meanwhile;
-  showHelp(browser.console, browser.grid, browser.cursor.page, [&] {
-    if (auto news = browser.preview.news()) meanwhile = std::move(news);
-  });
+  showHelp(browser.console, browser.grid, browser.cursor.page,
+           {[&] { return browser.preview.watch(); },
+            [&] {
+              if (auto news = browser.preview.news()) meanwhile = std::move(news);
+            }});
   if (!browser.status.empty()) writeStatusRow(browser.console, browser.status);
   if (meanwhile) showStatus(browser, *meanwhile);
 }
@@ -304,11 +306,14 @@ void browse(Console& console, PageGrid& grid, SongPreview& preview) {
       console.clearScreen();
       console.endProgram();
     }
-    if (key) handleKey(browser, *key);
-    // Looked at on every pass: the wait for a key returns early when the player ends.
-    if (const auto news = preview.news()) showStatus(browser, *news);
+    if (key) {
+      handleKey(browser, *key);
+    } else if (const auto news = preview.news()) {
+      // The wait woke for what the preview watches: its player's news, or its time.
+      showStatus(browser, *news);
+    }
     if (std::exchange(browser.bellDue, false)) console.beep();
-    key = console.pollKey();
+    key = console.pollKeyOr(preview.watch()).typed();
     if (key && key->code == keycode::CtrlZ) {
       console.suspend();  // raw mode keeps Ctrl+Z from the terminal's own suspend
       key.reset();

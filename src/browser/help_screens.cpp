@@ -71,22 +71,22 @@ void printLines(Console& console, const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void waitKey(Console& console, const std::function<void()>& meanwhile) {
+void waitKey(Console& console, const Meanwhile& meanwhile) {
   for (;;) {
-    const std::optional<Key> key = console.pollKey();
+    const std::optional<Key> key =
+        console.pollKeyOr(meanwhile.watch ? meanwhile.watch() : Watch{}).typed();
     // Ctrl+Z suspends, as the terminal's own suspend key would outside raw mode; the wait goes on.
     if (key && key->code == keycode::CtrlZ) {
       console.suspend();
     } else if (key) {
       return;
-    } else if (meanwhile) {
-      meanwhile();
+    } else if (meanwhile.woken) {
+      meanwhile.woken();
     }
   }
 }
 
-void showHelp(Console& console, const PageGrid& grid, int page,
-              const std::function<void()>& meanwhile) {
+void showHelp(Console& console, const PageGrid& grid, int page, const Meanwhile& meanwhile) {
   console.clearScreen();
   printLines(console, browserHelpLines());
   waitKey(console, meanwhile);

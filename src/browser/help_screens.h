@@ -11,12 +11,18 @@
 
 namespace melvane {
 
+// What a key wait looks after while no key comes (the song preview): what it is to wake for,
+// asked before each sleep, and what to do each time it wakes without a key.
+struct Meanwhile {
+  std::function<Watch()> watch;
+  std::function<void()> woken;
+};
+
 // Waits until a key is pressed; the key is consumed and has no other effect. Whenever the wait
-// wakes without a key (a child process has ended), `meanwhile` runs, and the wait goes on.
-void waitKey(Console& console, const std::function<void()>& meanwhile = {});
+// wakes without a key, `meanwhile.woken` runs, and the wait goes on.
+void waitKey(Console& console, const Meanwhile& meanwhile = {});
 // The in-browser help, in the colours in force; afterwards the page is drawn again.
-void showHelp(Console& console, const PageGrid& grid, int page,
-              const std::function<void()>& meanwhile = {});
+void showHelp(Console& console, const PageGrid& grid, int page, const Meanwhile& meanwhile = {});
 // The lines of each help screen, as showHelp and showCommandHelp write them.
 std::vector<std::string> browserHelpLines();
 std::vector<std::string> commandHelpLines();

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal.h"
+
 namespace melvane {
 
 // What row 24 is to show of the preview.
@@ -26,8 +28,11 @@ class SongPreview {
   // Plays the song of that name from the grid, or stops it when it is the one playing (a song
   // that plays is stopped first).
   virtual PreviewStatus toggle(std::string_view name) = 0;
-  // What changed since the last look without a key: the song played to its end, or it turned
-  // out that it cannot be played. Nothing when nothing changed.
+  // What the browser's key wait is to wake for, so that news() may have something to tell: the
+  // player's descriptor, a time to look again; nothing while no song plays.
+  virtual Watch watch() const = 0;
+  // What changed since the last look, asked when the key wait woke for watch(): the song
+  // played to its end, or it turned out that it cannot be played. Nothing when nothing changed.
   virtual std::optional<PreviewStatus> news() = 0;
   // Stops the song playing, if any; nothing is left of it.
   virtual void stop() noexcept = 0;
@@ -37,6 +42,7 @@ class SongPreview {
 class NoPreview final : public SongPreview {
  public:
   PreviewStatus toggle(std::string_view) override { return {}; }
+  Watch watch() const override { return {}; }
   std::optional<PreviewStatus> news() override { return std::nullopt; }
   void stop() noexcept override {}
 };

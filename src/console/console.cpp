@@ -11,9 +11,6 @@ namespace melvane {
 
 namespace {
 
-// How long pollKey sleeps on the terminal when no key is queued: until a key comes, with no
-// wake-up meanwhile.
-constexpr std::chrono::milliseconds IdleWait = WaitForever;
 constexpr std::chrono::milliseconds ProgressInterval{100};
 
 }  // namespace
@@ -85,16 +82,21 @@ void Console::printNumber(Number value) {
 }
 
 std::optional<Key> Console::pollKey() {
-  if (const auto key = terminal_.takeKey()) return key;
+  // Watching nothing, the wait wakes for a key alone: no wake-up while idle.
+  return pollKeyOr({}).typed();
+}
+
+Woken Console::pollKeyOr(const Watch& watch) {
+  if (const auto key = terminal_.takeKey()) return {Woken::By::Key, *key};
   flush();
-  return terminal_.awaitKey(IdleWait);
+  return terminal_.await(watch);
 }
 
 Key Console::readKey() {
   if (const auto key = terminal_.takeKey()) return *key;
   for (;;) {
     flush();
-    if (const auto key = terminal_.awaitKey(IdleWait)) return *key;
+    if (const auto key = terminal_.await({}).typed()) return *key;
   }
 }
 

@@ -27,9 +27,11 @@ class Console {
   void locate(int row, int column, std::source_location where = std::source_location::current());
   void printText(std::string_view text, Separator separator);
   void printNumber(Number value);
-  // The oldest key typed, or none. Sleeps briefly on the terminal when none is queued, and
-  // returns none at once when a child process of the program has ended.
+  // The oldest key typed. When none is queued it shows the screen and sleeps on the terminal
+  // until a key comes (a scripted terminal may return none).
   std::optional<Key> pollKey();
+  // The same, and it wakes too for what the watch names (the song preview's news).
+  Woken pollKeyOr(const Watch& watch);
   void beep();
   [[noreturn]] void endProgram();
   // Ctrl+Z where keys are polled: raw mode keeps the terminal from sending SIGTSTP itself.
@@ -39,7 +41,7 @@ class Console {
   void writeCharacter(char c) noexcept;  // at the print position, wrapping first at column 81
   void writeCharacter(char c, std::uint8_t attribute) noexcept;
   void newLine() noexcept;
-  Key readKey();  // waits for a key (through a child's end), the visible cursor shown as last set
+  Key readKey();  // waits for a key, the visible cursor shown as last set
   // The oldest key typed, if one is already there; never waits and shows nothing.
   std::optional<Key> takeKey() { return terminal_.takeKey(); }
   // Throws away every key typed so far.
@@ -51,6 +53,8 @@ class Console {
   // Shows work in progress (a long scan) without writing more than a few frames a second.
   void flushIfDue();
   void handBack() { terminal_.handBack(screen_, position_); }
+  // The hook told around every job stop of the program; none with nullptr.
+  void setJobStopHook(JobStopHook* hook) noexcept { terminal_.setJobStopHook(hook); }
 
   const Screen& screen() const noexcept { return screen_; }
   Position printPosition() const noexcept { return position_; }
@@ -64,6 +68,20 @@ class Console {
   std::uint8_t colour_ = attributeOf(PlainColours);
   VisibleCursor cursor_;
   std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
+};
+
+// While it lives, the hook is told around every job stop of the program.
+class JobStopScope {
+ public:
+  JobStopScope(Console& console, JobStopHook& hook) noexcept : console_(console) {
+    console_.setJobStopHook(&hook);
+  }
+  ~JobStopScope() { console_.setJobStopHook(nullptr); }
+  JobStopScope(const JobStopScope&) = delete;
+  JobStopScope& operator=(const JobStopScope&) = delete;
+
+ private:
+  Console& console_;
 };
 
 }  // namespace melvane

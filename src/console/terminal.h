@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 #include "console/keys.h"
@@ -13,8 +14,35 @@ namespace melvane {
 
 enum class CursorShape { Hidden, Underline, HalfBlock };
 
-// The limit of awaitKey that has none: it returns with a key only.
-inline constexpr std::chrono::milliseconds WaitForever = std::chrono::milliseconds::max();
+using WaitClock = std::chrono::steady_clock;
+
+// What a key wait is to wake for besides a key.
+struct Watch {
+  int readable = -1;                           // a descriptor that can be read (or is at its end)
+  std::optional<WaitClock::time_point> until;  // a time that has come
+};
+
+// How a key wait ended: with a key, the watched descriptor readable, or the time come.
+struct Woken {
+  enum class By : std::uint8_t { Key, Readable, Time };
+  By by = By::Time;
+  Key key;  // the key, when by Key
+
+  std::optional<Key> typed() const noexcept {
+    return by == By::Key ? std::optional<Key>(key) : std::nullopt;
+  }
+};
+
+// What must stop and go on with the program around a job stop (the song preview's player),
+// told by the terminal, which stops the program.
+class JobStopHook {
+ public:
+  virtual void beforeStop() noexcept = 0;
+  virtual void afterContinue() noexcept = 0;
+
+ protected:
+  ~JobStopHook() = default;
+};
 
 struct VisibleCursor {
   CursorShape shape = CursorShape::Hidden;
@@ -35,16 +63,19 @@ class Terminal {
   virtual void bell() = 0;
   // The oldest key typed, if one is already there; never waits.
   virtual std::optional<Key> takeKey() = 0;
-  // Sleeps until a key arrives or the limit passes (WaitForever: until a key arrives), or returns
-  // none early once a child process of the program has ended. May end the program (a signal, a
-  // hang-up).
-  virtual std::optional<Key> awaitKey(std::chrono::milliseconds limit) = 0;
+  // Sleeps until a key arrives, the watched descriptor can be read or the watched time comes,
+  // whichever is first (a key already typed first of all); with nothing watched, only a key ends
+  // it. May end the program (a signal, a hang-up).
+  virtual Woken await(const Watch& watch) = 0;
   // Throws away every key typed so far.
   virtual void discardKeys() = 0;
   virtual void pause(std::chrono::milliseconds duration) = 0;
   // Stops the program as the shell's suspend key (SIGTSTP) does: the terminal is given back
   // while it is stopped, taken over again and drawn whole once it continues.
   virtual void suspend() = 0;
+  // The hook told before every job stop and after the program continues (a SIGTSTP, or
+  // suspend()); none with nullptr. It must outlive its time as the hook.
+  virtual void setJobStopHook(JobStopHook* hook) noexcept = 0;
   // The last flush at the end of the program: everything shown, the cursor visible again (in
   // the shape it had at start) at the print position, ready to be given back.
   virtual void handBack(const Screen& screen, Position printPosition) = 0;

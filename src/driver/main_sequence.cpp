@@ -45,8 +45,9 @@ void mainSequence(Console& console, FileChannel& channel, DirectorySearch& searc
   placeSongs(console, data->scanList, songCount, data->loaded, data->grid);
   {
     // The song preview lives as long as the browser; however it is left, the song is stopped.
-    // Its player is the one installed with this program.
+    // Its player is the one installed with this program, and stops with it as a job.
     SoundPreview preview(drive, paths.searchPath, playerOfThisProgram(), sharedBanks);
+    const JobStopScope stopsWithTheProgram(console, preview);
     browse(console, data->grid, preview);
   }
   writePlaylist(console, channel, data->grid, data->loaded);

@@ -45,6 +45,10 @@ PlayStatus SoundPreview::start(std::string_view name) {
   return player_.start(*song, *bank);
 }
 
+Watch SoundPreview::watch() const {
+  return {player_.channel(), std::nullopt};
+}
+
 std::optional<PreviewStatus> SoundPreview::news() {
   if (!player_.playing()) return std::nullopt;
   const auto ended = player_.reap();

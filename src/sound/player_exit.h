@@ -18,6 +18,10 @@ enum class PlayerExit : int {
   NotStarted = 127,
 };
 
+// The descriptor at which the player finds the writing end of its channel to the program. The
+// channel's end (the player's last descriptor of it closed) tells the program that it has ended.
+inline constexpr int PlayerChannel = 3;
+
 // How a song ended, from the player's wait status. A signal means the player crashed or was
 // killed by someone else than the program (its own stop() reaps the child itself).
 PlayStatus statusOfPlayer(int waitStatus) noexcept;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // melvane-player SONG BANK: plays the song with the instrument bank (BANK empty when there is
 // none) on ALSA's default device, and ends with a PlayerExit status. The program starts it in the
-// child it forks for each song, with the terminal and its own files already out of reach.
+// child it forks for each song, with the terminal and its own files already out of reach, and
+// the writing end of its channel to the program at descriptor 3.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -14,6 +16,9 @@ int main(int argc, char** argv) {
     std::fputs("usage: melvane-player SONG BANK\n", stderr);
     return 64;  // EX_USAGE
   }
+  // The channel's end tells the program that the player has ended: nothing it starts (a plugin
+  // of ALSA's) may hold it open beyond.
+  ::fcntl(melvane::PlayerChannel, F_SETFD, FD_CLOEXEC);
   // A sound server that goes away is a failing device, told by EPIPE, not a crash.
   ::signal(SIGPIPE, SIG_IGN);
   // A hostile song that crashes the player leaves no core file in the user's directory.

@@ -28,8 +28,18 @@ void takeDefaultSignals() noexcept {
   }
 }
 
-// The player never reads or writes the terminal, and holds none of the program's files open.
-void leaveTerminal() noexcept {
+// The player never reads or writes the terminal, and holds none of the program's files open
+// but the writing end of its channel, at PlayerChannel: in a session of its own it has no
+// controlling terminal, so that neither it nor anything it starts can open /dev/tty, draw on the
+// screen or read a key; and its process group is all that it starts, for stop() to end at once.
+void leaveTerminal(int channel) noexcept {
+  ::setsid();
+  // Moved first, out of the way of /dev/null; dup2 leaves the copy open across the execve.
+  if (channel == PlayerChannel) {
+    ::fcntl(channel, F_SETFD, 0);
+  } else {
+    ::dup2(channel, PlayerChannel);
+  }
   const int null = ::open("/dev/null", O_RDWR);
   for (int fd = 0; fd <= 2; ++fd) {
     if (null < 0) {
@@ -38,19 +48,20 @@ void leaveTerminal() noexcept {
       ::dup2(null, fd);
     }
   }
-  ::close_range(3, ~0U, 0);
+  ::close_range(PlayerChannel + 1, ~0U, 0);
 }
 
 // Run in the child just forked, with every signal blocked by the parent, whose process is
 // `parent`; only calls that are safe after a fork.
-[[noreturn]] void becomePlayer(const std::array<char*, 4>& argv, pid_t parent) noexcept {
+[[noreturn]] void becomePlayer(const std::array<char*, 4>& argv, pid_t parent,
+                               int channel) noexcept {
   takeDefaultSignals();
   // Should the program die, the song ends with it; this outlives the execve. It may have died
   // before this was asked for. SIGKILL, as the program stops its player with itself: a stopped
   // player keeps any other signal pending.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(static_cast<int>(PlayerExit::NotPlayable));
-  leaveTerminal();
+  leaveTerminal(channel);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -60,16 +71,53 @@ void leaveTerminal() noexcept {
   ::_exit(static_cast<int>(PlayerExit::NotStarted));
 }
 
+// Sends the signal to the player's process group, and to the player itself in case it has not
+// yet made its group (just after the fork).
+void signalGroup(pid_t player, int signo) noexcept {
+  ::kill(-player, signo);
+  ::kill(player, signo);
+}
+
+// Whether the channel is at its end: the player has ended, or let it go. What the player told
+// before is read and passed over (it tells nothing yet).
+bool atEnd(int channel) noexcept {
+  std::array<char, 256> told;
+  for (;;) {
+    const ssize_t count = ::read(channel, told.data(), told.size());
+    if (count > 0) continue;
+    if (count < 0 && errno == EINTR) continue;
+    // EAGAIN: it plays on. Any other error would hold for good: taken for the end.
+    return count == 0 || errno != EAGAIN;
+  }
+}
+
+bool childStatusIgnored() noexcept {
+  struct sigaction current {};
+  return ::sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void setChildStatus(void (*disposition)(int)) noexcept {
+  struct sigaction action {};
+  action.sa_handler = disposition;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGCHLD, &action, nullptr);
+}
+
 }  // namespace
 
 bool soundBuiltIn() noexcept {
   return true;
 }
 
-SongPlayer::SongPlayer(std::string player) : player_(std::move(player)) {}
+SongPlayer::SongPlayer(std::string player)
+    : player_(std::move(player)), childStatusIgnored_(childStatusIgnored()) {
+  // Whoever started the program may have left SIGCHLD ignored; the player's end must be read.
+  if (childStatusIgnored_) setChildStatus(SIG_DFL);
+}
 
 SongPlayer::~SongPlayer() {
   stop();
+  if (childStatusIgnored_) setChildStatus(SIG_IGN);
 }
 
 bool SongPlayer::available() const noexcept {
@@ -85,6 +133,10 @@ PlayStatus SongPlayer::start(const std::string& song, const std::string& bank) {
   std::string songArg = song;
   std::string bankArg = bank;
   const std::array<char*, 4> argv = {player.data(), songArg.data(), bankArg.data(), nullptr};
+  // Out of descriptors, processes or memory: to the user, the sound cannot be had.
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return PlayStatus::NoDevice;
+  ::fcntl(ends[0], F_SETFL, O_NONBLOCK);  // the program's end only: the player's may block
   // Blocked across the fork, so that no handler of the program runs in the child before it has
   // put the signals back to their defaults; what arrives meanwhile waits for that.
   sigset_t all;
@@ -92,37 +144,52 @@ PlayStatus SongPlayer::start(const std::string& song, const std::string& bank) {
   sigfillset(&all);
   ::sigprocmask(SIG_SETMASK, &all, &previous);
   const pid_t pid = ::fork();
-  if (pid == 0) becomePlayer(argv, parent);
+  if (pid == 0) becomePlayer(argv, parent, ends[1]);
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-  // Out of processes or memory: to the user, the sound cannot be had.
-  if (pid < 0) return PlayStatus::NoDevice;
+  ::close(ends[1]);
+  if (pid < 0) {
+    ::close(ends[0]);
+    return PlayStatus::NoDevice;
+  }
   child_ = pid;
+  channel_ = ends[0];
   return PlayStatus::Playing;
 }
 
 void SongPlayer::stop() noexcept {
-  if (child_ <= 0) return;
-  // SIGKILL, not SIGTERM: a child stopped by job control would keep SIGTERM pending and never
-  // be reaped.
-  ::kill(child_, SIGKILL);
-  int status = 0;
-  while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-  }
-  child_ = 0;
+  if (child_ > 0) end();
+}
+
+void SongPlayer::pause() noexcept {
+  if (child_ > 0) signalGroup(child_, SIGSTOP);
+}
+
+void SongPlayer::resume() noexcept {
+  if (child_ > 0) signalGroup(child_, SIGCONT);
 }
 
 std::optional<PlayStatus> SongPlayer::reap() noexcept {
-  if (child_ <= 0) return std::nullopt;
+  if (child_ <= 0 || !atEnd(channel_)) return std::nullopt;
+  return statusOfPlayer(end());
+}
+
+int SongPlayer::end() noexcept {
+  // SIGKILL, not SIGTERM: a child stopped by job control would keep SIGTERM pending and never
+  // be reaped. The whole group, whose number is the player's own: whatever it started goes too.
+  // While the player is not yet reaped, the group's number cannot have gone to another. A
+  // player that has already ended keeps the status it ended with.
+  signalGroup(child_, SIGKILL);
   int status = 0;
   pid_t ended = 0;
   do {
-    ended = ::waitpid(child_, &status, WNOHANG);
+    ended = ::waitpid(child_, &status, 0);
   } while (ended < 0 && errno == EINTR);
-  if (ended == 0) return std::nullopt;
+  // ECHILD: SIGCHLD is ignored after all (set so since), and the system took the status away.
+  if (ended < 0) status = 0;
+  ::close(channel_);
+  channel_ = -1;
   child_ = 0;
-  // ECHILD: SIGCHLD is ignored, and the system took the status away.
-  if (ended < 0) return PlayStatus::Finished;
-  return statusOfPlayer(status);
+  return status;
 }
 
 }  // namespace melvane

@@ -4,9 +4,11 @@
 // single-threaded, never loads the sound libraries itself, and a song that crashes the player
 // costs only the preview.
 //
-// The program learns of the child's end through SIGCHLD and then calls reap(). This class
-// installs no signal handler; it needs only that SIGCHLD is not ignored (an ignored SIGCHLD
-// makes the system reap the child itself, and its end can then only be taken as Finished).
+// The player runs in a session and process group of its own, without the terminal. It holds the
+// writing end of a pipe, its channel to the program: the program watches the reading end, which
+// is at its end once the player has ended, and then calls reap(). No signal handler is needed;
+// while it lives, the player keeps SIGCHLD from being ignored (an ignored SIGCHLD makes the system
+// reap the child itself, and its end could then only be taken as Finished).
 #pragma once
 
 #include <sys/types.h>
@@ -40,11 +42,22 @@ class SongPlayer {
   // Ends the song playing and waits for its process to be gone. Nothing when none plays.
   void stop() noexcept;
 
-  // Looks, without waiting, whether the song's process has ended, and if so how: Finished,
+  // Looks, without waiting, whether the song's process has ended (its channel at its end), and
+  // if so how: Finished,
   // NotPlayable (also when it was killed, not by stop()), NoBank, NoDevice, or NoSound
   // when the player could not be started after all; nothing plays
   // then. Nothing while it still plays, or when no song was started.
   std::optional<PlayStatus> reap() noexcept;
+
+  // Stops the song where it is, the player's whole group, for as long as the program is stopped
+  // as a job; resume() lets it go on. Nothing when none plays.
+  void pause() noexcept;
+  void resume() noexcept;
+
+  // The reading end of the player's channel while playing(), else -1: readable when the player
+  // has told something (nothing yet) and at its end, once the player and all it started have
+  // ended or let the channel go. reap() reads it.
+  int channel() const noexcept { return channel_; }
 
   // Whether songs can be played at all: sound built in, and a player to start.
   bool available() const noexcept;
@@ -56,8 +69,13 @@ class SongPlayer {
   pid_t child() const noexcept { return child_; }
 
  private:
+  // Ends the player's whole group and reaps the player; gives its wait status.
+  int end() noexcept;
+
   std::string player_;
   pid_t child_ = 0;
+  int channel_ = -1;
+  bool childStatusIgnored_ = false;  // SIGCHLD was ignored before this player was made
 };
 
 }  // namespace melvane

@@ -26,6 +26,10 @@ PlayStatus SongPlayer::start(const std::string&, const std::string&) {
 
 void SongPlayer::stop() noexcept {}
 
+void SongPlayer::pause() noexcept {}
+
+void SongPlayer::resume() noexcept {}
+
 std::optional<PlayStatus> SongPlayer::reap() noexcept {
   return std::nullopt;
 }

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -36,9 +35,7 @@ constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 // Their default would end the process, but the program has an error to give for them instead
 // (EPIPE, EFBIG) where they arise.
 constexpr std::array IgnoredSignals = {SIGPIPE, SIGXFSZ};
-// SIGCHLD: the song player has ended. It is taken even where whoever started us ignored it,
-// which would let the system reap the player before its end could be read.
-constexpr std::array TerminalSignals = {SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD};
+constexpr std::array TerminalSignals = {SIGTSTP, SIGCONT, SIGWINCH};
 
 // The signals whose default action ends the process and that a handler can take.
 bool endsByDefault(int signo) noexcept {
@@ -114,48 +111,12 @@ extern "C" void crashed(int signo, siginfo_t* info, void*) {
   std::abort();
 }
 
-// The process's children, as far as they fit; the list is empty where the system keeps none.
-// Without allocating: this runs on the way to a stop.
-struct Children {
-  std::array<pid_t, 16> pids{};
-  std::size_t count = 0;
-};
-
-Children childrenOfThisProcess() noexcept {
-  Children children;
-  // The program has one thread, whose number is the process's.
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/task/%d/children", static_cast<int>(::getpid()));
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return children;
-  char text[256];
-  const ssize_t length = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
-  if (length <= 0) return children;
-  text[length] = '\0';
-  pid_t pid = 0;
-  for (const char* c = text; *c != '\0' && children.count < children.pids.size(); ++c) {
-    if (*c >= '0' && *c <= '9') {
-      pid = pid * 10 + (*c - '0');
-    } else if (pid != 0) {
-      children.pids[children.count++] = pid;
-      pid = 0;
-    }
-  }
-  return children;
-}
-
-void signalChildren(const Children& children, int signo) noexcept {
-  for (std::size_t i = 0; i < children.count; ++i) ::kill(children.pids[i], signo);
-}
-
 struct sigaction noticeAction() noexcept {
   struct sigaction action {};
   action.sa_handler = noteSignal;
   sigemptyset(&action.sa_mask);
-  // Interrupted reads and writes elsewhere in the program carry on; poll returns at once. A child
-  // that stops or continues is no news.
-  action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  // Interrupted reads and writes elsewhere in the program carry on; poll returns at once.
+  action.sa_flags = SA_RESTART;
   return action;
 }
 
@@ -235,7 +196,6 @@ void SignalWatch::putBack(const NoticedSignals& noticed) noexcept {
   putBack_.stop = putBack_.stop || noticed.stop;
   putBack_.resumed = putBack_.resumed || noticed.resumed;
   putBack_.resized = putBack_.resized || noticed.resized;
-  putBack_.childEnded = putBack_.childEnded || noticed.childEnded;
 }
 
 NoticedSignals SignalWatch::take() noexcept {
@@ -251,7 +211,6 @@ NoticedSignals SignalWatch::take() noexcept {
       noticed.stop = noticed.stop || signo == SIGTSTP;
       noticed.resumed = noticed.resumed || signo == SIGCONT;
       noticed.resized = noticed.resized || signo == SIGWINCH;
-      noticed.childEnded = noticed.childEnded || signo == SIGCHLD;
     }
   }
   return noticed;
@@ -262,12 +221,7 @@ void SignalWatch::stopProcess() noexcept {
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
   ::sigaction(SIGTSTP, &standard, nullptr);
-  // A terminal's own Ctrl+Z would stop them too; SIGSTOP, as they take the default action
-  // anyway and a stop signal in an orphaned process group would be lost.
-  const Children children = childrenOfThisProcess();
-  signalChildren(children, SIGSTOP);
   ::raise(SIGTSTP);  // returns once the process continues
-  signalChildren(children, SIGCONT);
   const struct sigaction action = noticeAction();
   ::sigaction(SIGTSTP, &action, nullptr);
 }

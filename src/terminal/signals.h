@@ -18,11 +18,10 @@ namespace melvane {
 
 // What arrived since the last look.
 struct NoticedSignals {
-  int ending = 0;           // the first to arrive of those whose default is to end the process
-  bool stop = false;        // SIGTSTP
-  bool resumed = false;     // SIGCONT
-  bool resized = false;     // SIGWINCH
-  bool childEnded = false;  // SIGCHLD: a child process (the song preview's player) ended
+  int ending = 0;        // the first to arrive of those whose default is to end the process
+  bool stop = false;     // SIGTSTP
+  bool resumed = false;  // SIGCONT
+  bool resized = false;  // SIGWINCH
 };
 
 // Only one may exist at a time: the handlers have a single pipe to write to and a single
@@ -44,8 +43,7 @@ class SignalWatch {
   // Keeps signals taken at a moment that could not see to them for the next take.
   void putBack(const NoticedSignals& noticed) noexcept;
 
-  // Stops the process as SIGTSTP does by default, and its child processes with it (the song
-  // preview's player falls silent); once it continues, so do they, and the signal is taken over
+  // Stops the process as SIGTSTP does by default; once it continues, the signal is taken over
   // again.
   void stopProcess() noexcept;
 

@@ -94,25 +94,23 @@ std::optional<Key> TtySession::takeKey() {
   return nextKey();
 }
 
-std::optional<Key> TtySession::awaitKey(std::chrono::milliseconds limit) {
-  // Waiting for ever wakes for nothing but a key, a signal or a hang-up.
-  std::optional<Clock::time_point> deadline;
-  if (limit != WaitForever) deadline = Clock::now() + limit;
+Woken TtySession::await(const Watch& watch) {
+  // Watching nothing wakes for nothing but a key, a signal or a hang-up.
+  bool readable = false;
   for (;;) {
     serviceSignals(true);
     readAvailable();
     const auto now = Clock::now();
     expireEscape(now);
-    if (auto key = nextKey()) return key;
-    // A child's end is news for whoever waits (the song preview updates its status row).
-    if (std::exchange(childEnded_, false)) return std::nullopt;
-    if (deadline && now >= *deadline) return std::nullopt;
+    if (auto key = nextKey()) return {Woken::By::Key, *key};
+    if (readable) return {Woken::By::Readable, {}};
+    if (watch.until && now >= *watch.until) return {Woken::By::Time, {}};
     const bool room = keys_.size() < KeyCapacity;
-    std::optional<Clock::time_point> wake = deadline;
+    std::optional<Clock::time_point> wake = watch.until;
     // The lone ESC's short wait is the one timed wait while idle.
     if (escapeDeadline_ && room) wake = wake ? std::min(*wake, *escapeDeadline_) : *escapeDeadline_;
     // Behind the small-terminal notice a full queue still lets a Ctrl+C through.
-    sleepUntil(wake, room || tooSmall());
+    readable = sleepUntil(wake, room || tooSmall(), watch.readable);
   }
 }
 
@@ -165,7 +163,6 @@ Sent TtySession::put(std::string_view bytes, Clock::time_point deadline, bool cu
 
 void TtySession::serviceSignals(bool drawNow) {
   const NoticedSignals noticed = signals_.take();
-  childEnded_ = childEnded_ || noticed.childEnded;
   if (noticed.ending != 0) throw ProgramEnd{ProgramEnd::Way::Signal, noticed.ending};
   if (noticed.stop) {
     stopProcess(drawNow);
@@ -189,15 +186,16 @@ void TtySession::stopProcess(bool drawNow) {
   renderer_.invalidate();
   leaveRaw();
   const NoticedSignals first = signals_.take();
-  childEnded_ = childEnded_ || first.childEnded;
   if (first.ending != 0) {
     // Told to end before the stop came about: the end wins.
     takeOver(false);
     throw ProgramEnd{ProgramEnd::Way::Signal, first.ending};
   }
+  // What runs beside the program (the song's player) stops with it and goes on with it.
+  if (jobStopHook_ != nullptr) jobStopHook_->beforeStop();
   signals_.stopProcess();
+  if (jobStopHook_ != nullptr) jobStopHook_->afterContinue();
   const NoticedSignals meanwhile = signals_.take();  // the SIGCONT that woke us, at least
-  childEnded_ = childEnded_ || meanwhile.childEnded;
   takeOver(drawNow);
   if (meanwhile.ending != 0) throw ProgramEnd{ProgramEnd::Way::Signal, meanwhile.ending};
 }
@@ -285,16 +283,20 @@ std::optional<Key> TtySession::nextKey() {
   return key;
 }
 
-void TtySession::sleepUntil(std::optional<Clock::time_point> until, bool forInput) {
-  std::array<pollfd, 2> watched{{
+bool TtySession::sleepUntil(std::optional<Clock::time_point> until, bool forInput, int watched) {
+  std::array<pollfd, 3> fds{{
       {signals_.fd(), POLLIN, 0},
       // Without room for keys only a hang-up is of interest (poll always reports one).
       {device_.fd(), static_cast<short>(forInput ? POLLIN : 0), 0},
+      // A negative descriptor is passed over.
+      {watched, POLLIN, 0},
   }};
   const int timeout = until ? millisecondsUntil(*until) : -1;
-  const int count = ::poll(watched.data(), watched.size(), timeout);
-  if (count <= 0) return;  // the time is up, or a signal came: the caller looks again
-  if ((watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hangUp();
+  const int count = ::poll(fds.data(), fds.size(), timeout);
+  if (count <= 0) return false;  // the time is up, or a signal came: the caller looks again
+  if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hangUp();
+  // At its end, or closed under us, it is readable too: whoever watches it reads that.
+  return fds[2].revents != 0;
 }
 
 bool TtySession::tooSmall() const noexcept {

@@ -37,10 +37,11 @@ class TtySession final : public Terminal {
   void show(const Screen& screen, const VisibleCursor& cursor) override;
   void bell() override;
   std::optional<Key> takeKey() override;
-  std::optional<Key> awaitKey(std::chrono::milliseconds limit) override;
+  Woken await(const Watch& watch) override;
   void discardKeys() override;
   void pause(std::chrono::milliseconds duration) override;
   void suspend() override;
+  void setJobStopHook(JobStopHook* hook) noexcept override { jobStopHook_ = hook; }
   void handBack(const Screen& screen, Position printPosition) override;
 
  private:
@@ -60,7 +61,8 @@ class TtySession final : public Terminal {
   void watchForBreakWhileFull();
   void expireEscape(Clock::time_point now);
   std::optional<Key> nextKey();
-  void sleepUntil(std::optional<Clock::time_point> until, bool forInput);
+  // Whether the watched descriptor (-1: none) can be read.
+  bool sleepUntil(std::optional<Clock::time_point> until, bool forInput, int watched = -1);
   bool tooSmall() const noexcept;
   void send(std::string_view bytes);
   [[noreturn]] static void hangUp();
@@ -76,7 +78,7 @@ class TtySession final : public Terminal {
   std::optional<Screen> shown_;  // the last screen shown, for the redraw after a resize
   VisibleCursor shownCursor_;
   bool handedBack_ = false;
-  bool childEnded_ = false;  // SIGCHLD came: the next key wait returns at once, without a key
+  JobStopHook* jobStopHook_ = nullptr;
   std::string frame_;
 };
 

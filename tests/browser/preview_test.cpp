@@ -5,6 +5,7 @@
 // before the browser is left.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <optional>
@@ -21,8 +22,9 @@ namespace {
 
 constexpr Key P = characterKey('p');
 
-// Answers toggle() from a list, hands out news on chosen calls of news(), and notes the screen
-// as it was when the preview was first told to stop.
+// Answers toggle() from a list, hands out news on chosen calls of news() (each made when the
+// key wait wakes without a key), and notes the screen as it was when the preview was first told
+// to stop.
 class ScriptedPreview final : public SongPreview {
  public:
   explicit ScriptedPreview(const Console& console) : console_(console) {}
@@ -34,6 +36,7 @@ class ScriptedPreview final : public SongPreview {
     answers.pop_front();
     return answer;
   }
+  Watch watch() const override { return watched; }
   std::optional<PreviewStatus> news() override {
     const auto found = newsOnCall.find(++newsCalls);
     if (found == newsOnCall.end()) return std::nullopt;
@@ -45,6 +48,7 @@ class ScriptedPreview final : public SongPreview {
 
   std::deque<PreviewStatus> answers;
   std::map<int, PreviewStatus> newsOnCall;  // by the number of the call, from 1
+  Watch watched;
   std::vector<std::string> toggled;
   int newsCalls = 0;
   int stops = 0;
@@ -67,12 +71,21 @@ Screen withStatus(Screen screen, const std::string& text) {
   return screen;
 }
 
+// Not a key: where the script wakes the browser's wait without one.
+constexpr Key IdleWake{0, 0xFE};
+
 // A browser run until its key script is used up.
 struct BrowserRun {
   explicit BrowserRun(int songs) : grid(gridOf(songs)), console(terminal), preview(console) {}
 
   void browseKeys(const Keys& keys) {
-    for (const Key key : keys) terminal.type(key);
+    for (const Key key : keys) {
+      if (key == IdleWake) {
+        terminal.wakeIdle();
+      } else {
+        terminal.type(key);
+      }
+    }
     EXPECT_THROW(browse(console, grid, preview), ScriptEnded);
   }
 
@@ -169,13 +182,13 @@ const StatusCase StatusCases[] = {
      Playing1.line,
      0,
      {"S0001"}},
-    // The first pass, the pass of "p", then the first pass without a key.
-    {"the song's end clears the row", 7, {P}, {Playing1}, {{3, {}}}, {1, 1, 1}, "", 0, {"S0001"}},
+    // The first wake without a key, after "p".
+    {"the song's end clears the row", 7, {P}, {Playing1}, {{1, {}}}, {1, 1, 1}, "", 0, {"S0001"}},
     {"news of a refusal rings the bell",
      7,
      {P},
      {Playing1},
-     {{3, {"Cannot play S0001: no sound device", true}}},
+     {{1, {"Cannot play S0001: no sound device", true}}},
      {1, 1, 1},
      "Cannot play S0001: no sound device",
      1,
@@ -191,9 +204,9 @@ const StatusCase StatusCases[] = {
      {"S0001"}},
     {"news of a refusal stands until the next key",
      7,
-     {P, Home},
+     {P, IdleWake, Home},
      {Playing1},
-     {{2, {"Cannot play S0001: no sound device", true}}},
+     {{1, {"Cannot play S0001: no sound device", true}}},
      {1, 1, 1},
      "",
      1,
@@ -329,11 +342,30 @@ TEST(BrowsePreview, WritingTheStatusLeavesThePrintPositionAndTheColour) {
   BrowserRun quiet(7);
   quiet.browseKeys({Space});
   BrowserRun told(7);
-  told.preview.newsOnCall = {{2, NoBank}};  // the first pass, then the pass of Space
+  told.preview.newsOnCall = {{1, NoBank}};  // the first wake without a key, after Space
   told.browseKeys({Space});
   ASSERT_EQ(rowText(told.console.screen(), 24).substr(0, 11), "Cannot play");
   EXPECT_EQ(told.console.printPosition(), quiet.console.printPosition());
   EXPECT_EQ(told.console.colour(), quiet.console.colour());
+}
+
+// Each key wait, in the browser and behind its help screen, wakes for what the preview names,
+// and only a wake without a key asks the preview for news.
+TEST(BrowsePreview, TheKeyWaitWatchesWhatThePreviewNames) {
+  for (const Keys& keys : {Keys{P}, Keys{P, Help}}) {
+    SCOPED_TRACE(keys.size() == 1 ? "the browser" : "its help screen");
+    BrowserRun run(7);
+    const Watch named{7, WaitClock::now() + std::chrono::hours(1)};
+    run.preview.watched = named;
+    run.terminal.idlePollsLeft = 2;
+    run.browseKeys(keys);  // two idle wakes, then the script ends in the third wait
+    ASSERT_EQ(run.terminal.watches.size(), 3U);
+    for (const Watch& watch : run.terminal.watches) {
+      EXPECT_EQ(watch.readable, named.readable);
+      EXPECT_EQ(watch.until, named.until);
+    }
+    EXPECT_EQ(run.preview.newsCalls, 2);
+  }
 }
 
 struct LeavingCase {

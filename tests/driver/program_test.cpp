@@ -42,12 +42,11 @@ class RecordingTerminal : public Terminal {
   }
   void bell() override { script_.bell(); }
   std::optional<Key> takeKey() override { return script_.takeKey(); }
-  std::optional<Key> awaitKey(std::chrono::milliseconds limit) override {
-    return script_.awaitKey(limit);
-  }
+  Woken await(const Watch& watch) override { return script_.await(watch); }
   void discardKeys() override { script_.discardKeys(); }
   void pause(std::chrono::milliseconds d) override { script_.pause(d); }
   void suspend() override { script_.suspend(); }
+  void setJobStopHook(JobStopHook* hook) noexcept override { script_.setJobStopHook(hook); }
   void handBack(const Screen& screen, Position at) override {
     screen_ = screen;
     script_.handBack(screen, at);

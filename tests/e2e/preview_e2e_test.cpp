@@ -11,8 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -575,6 +578,193 @@ TEST_F(Preview, WithoutItsPlayerTheProgramSaysItHasNoSound) {
   EXPECT_EQ(fileSound(), "");
   session.send(keys::kEsc);
   EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+// The program copied beside a stand-in for its player: a script that reaches for the terminal
+// and starts a child that would outlive it, and notes what it could do in a directory of the
+// test. A player is found beside the program first.
+class StandInPlayer : public Preview {
+ protected:
+  void SetUp() override {
+    Preview::SetUp();
+    if (IsSkipped()) return;
+    // The stand-in's child, orphaned, comes to this process, to be seen and reaped.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    writeSongs(3, {"SONG0001"}, testing::shortSong());
+    writeBank();
+    program_ = elsewhere_.path() / "bin" / "melvane";
+    std::filesystem::create_directories(program_.parent_path());
+    std::filesystem::copy_file(MELVANE_BINARY, program_);
+    const std::filesystem::path player = elsewhere_.write("bin/melvane-player", StandIn);
+    std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+  }
+  void TearDown() override {
+    if (child_ > 0 && ::waitpid(child_, nullptr, WNOHANG) == 0) ::kill(child_, SIGKILL);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  }
+
+  StartOptions options() const {
+    StartOptions options = startIn(songs_.path());
+    options.program = program_;
+    options.environment.emplace_back("STAND_IN_NOTES", notes_.path().string());
+    return options;
+  }
+
+  // Presses "p" and waits until the stand-in has started its child; gives the stand-in.
+  pid_t play(PtySession& session, pid_t program) {
+    session.send("p");
+    if (!session.waitForRowText(StatusRow, playing("SONG0001"))) return 0;
+    if (!session.waitFor([&] { return notes_.exists("child"); }, kDefaultTimeout,
+                         "the stand-in's child")) {
+      return 0;
+    }
+    child_ = std::stoi(notes_.read("child"));
+    return childOf(program);
+  }
+
+  // Whether the stand-in's child was killed and has come here to be reaped.
+  ::testing::AssertionResult childKilled() {
+    int status = 0;
+    if (!eventually([&] { return ::waitpid(child_, &status, WNOHANG) == child_; })) {
+      return ::testing::AssertionFailure() << "the stand-in's child " << child_ << " lives on";
+    }
+    child_ = 0;
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+      return ::testing::AssertionFailure() << "the child ended with status " << status;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Whether the stand-in could not reach the terminal and runs without one, in a session of
+  // its own.
+  ::testing::AssertionResult awayFromTheTerminal(PtySession& session, pid_t program,
+                                                 pid_t player) const {
+    if (notes_.read("tty") != "none\n") {
+      return ::testing::AssertionFailure() << "the player opened /dev/tty";
+    }
+    const auto [playerSession, playerTerminal] = sessionOf(player);
+    const auto [programSession, programTerminal] = sessionOf(program);
+    if (playerSession == programSession || playerSession != player || playerTerminal != 0) {
+      return ::testing::AssertionFailure()
+             << "the player in session " << playerSession << " with terminal " << playerTerminal
+             << ", the program in session " << programSession;
+    }
+    if (session.screen().received().find(Intruder) != std::string::npos) {
+      return ::testing::AssertionFailure() << "the player's words reached the screen";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // The session and the controlling terminal's device number of a process.
+  static std::pair<long, long> sessionOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(in), {}};
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    char state = 0;
+    long parent = 0;
+    long group = 0;
+    long session = 0;
+    long terminal = 0;
+    fields >> state >> parent >> group >> session >> terminal;
+    return {session, terminal};
+  }
+
+  static constexpr std::string_view Intruder = "THE PLAYER ON THE SCREEN";
+  static constexpr std::string_view StandIn =
+      "#!/bin/sh\n"
+      "notes=\"$STAND_IN_NOTES\"\n"
+      "if { printf 'THE PLAYER ON THE SCREEN' >/dev/tty; } 2>/dev/null; then\n"
+      "  echo reached >\"$notes/tty\"\n"
+      "else\n"
+      "  echo none >\"$notes/tty\"\n"
+      "fi\n"
+      "sleep 300 &\n"
+      "echo $! >\"$notes/child.new\" && mv \"$notes/child.new\" \"$notes/child\"\n"
+      "wait\n";
+
+  ScratchDirectory elsewhere_;
+  ScratchDirectory notes_;
+  std::filesystem::path program_;
+  pid_t child_ = 0;
+};
+
+struct StandInEnd {
+  const char* name;
+  ExitStatus status;
+};
+
+void PrintTo(const StandInEnd& end, std::ostream* out) {
+  *out << end.name;
+}
+
+class StandInEnds : public StandInPlayer, public ::testing::WithParamInterface<StandInEnd> {};
+
+TEST_P(StandInEnds, NothingThePlayerStartedReachesTheScreenOrOutlivesTheSong) {
+  const std::string how = GetParam().name;
+  PtySession session(options());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  const pid_t player = play(session, session.pid());
+  ASSERT_NE(player, 0);
+  EXPECT_TRUE(awayFromTheTerminal(session, session.pid(), player));
+  if (how == "p") {
+    session.send("p");
+    ASSERT_TRUE(statusBlank(session));
+    EXPECT_TRUE(processGone(player));
+    EXPECT_TRUE(childKilled());
+    session.send(keys::kEsc);
+  } else if (how == "Esc") {
+    session.send(keys::kEsc);
+  } else if (how == "Enter") {
+    session.send(keys::kEnter);
+    ASSERT_TRUE(session.waitForRowText(1, kWriterPrompt.substr(0, kWriterPrompt.size() - 1)));
+    EXPECT_TRUE(processGone(player)) << "stopped before the prompt";
+    session.send("list" + std::string(keys::kEnter));
+  } else if (how == "Sigterm") {
+    session.signal(SIGTERM);
+  } else {
+    session.hangUp();
+  }
+  EXPECT_EQ(session.waitForExit(), GetParam().status);
+  EXPECT_TRUE(processGone(player));
+  if (child_ != 0) {
+    EXPECT_TRUE(childKilled());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(How, StandInEnds,
+                         ::testing::Values(StandInEnd{"p", ExitStatus::exited(0)},
+                                           StandInEnd{"Esc", ExitStatus::exited(0)},
+                                           StandInEnd{"Enter", ExitStatus::exited(0)},
+                                           StandInEnd{"Sigterm", ExitStatus::killedBy(SIGTERM)},
+                                           StandInEnd{"HangUp", ExitStatus::killedBy(SIGHUP)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+Z stops the player's whole group with the program, and the job's continuing lets it go on.
+TEST_F(StandInPlayer, StopsAndGoesOnWithTheProgramAsAGroup) {
+  PtySession session(asJob(options()));
+  pid_t job = 0;
+  ASSERT_TRUE(session.waitFor([&] { return (job = childOf(session.pid())) != 0; }, kDefaultTimeout,
+                              "the program under its parent"));
+  const KillJobIfLeft guard{job, session.pid()};
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  const pid_t player = play(session, job);
+  ASSERT_NE(player, 0);
+  EXPECT_TRUE(awayFromTheTerminal(session, job, player));
+  session.send("\x1a");  // Ctrl+Z
+  EXPECT_TRUE(session.waitFor(
+      [&] { return stateOf(job) == 'T' && stateOf(player) == 'T' && stateOf(child_) == 'T'; },
+      kDefaultTimeout, "the program, the player and its child stopped"));
+  ::kill(job, SIGCONT);
+  EXPECT_TRUE(session.waitFor(
+      [&] { return stateOf(job) != 'T' && stateOf(player) != 'T' && stateOf(child_) != 'T'; },
+      kDefaultTimeout, "all three going on"));
+  EXPECT_TRUE(session.waitFor(
+      [&] { return static_cast<bool>(statusShows(session.screen(), playing("SONG0001"))); },
+      kDefaultTimeout, "row 24 drawn again"));
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+  EXPECT_TRUE(processGone(player));
+  EXPECT_TRUE(childKilled());
 }
 
 TEST(PreviewWithoutSound, SaysSoWithTheBell) {

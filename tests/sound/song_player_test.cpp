@@ -63,38 +63,19 @@ std::optional<siginfo_t> awaitEnd(pid_t pid) {
   return info;
 }
 
-// As the program's signal watch does: SIGCHLD caught by a handler that writes to a pipe.
-int chldPipe = -1;
-extern "C" void noteChld(int) {
-  const int savedErrno = errno;
-  const char byte = 'C';
-  [[maybe_unused]] const ssize_t n = ::write(chldPipe, &byte, 1);
-  errno = savedErrno;
-}
+// A handler of the test's own, which the player must not inherit.
+extern "C" void noteNothing(int) {}
 
 class SongPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
-    int ends[2];
-    ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
-    chldRead_ = ends[0];
-    chldPipe = ends[1];
-    struct sigaction action {};
-    action.sa_handler = noteChld;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGCHLD, &action, &previousChld_);
     song_ = temp_.write("WALTZ.ROL", testing::shortSong()).string();
     bank_ = temp_.write("STANDARD.BNK", testing::instrumentBank()).string();
     if (const char* config = std::getenv("ALSA_CONFIG_PATH")) previousConfig_ = config;
   }
 
   void TearDown() override {
-    if (chldRead_ < 0) return;
-    ::sigaction(SIGCHLD, &previousChld_, nullptr);
-    ::close(chldRead_);
-    ::close(chldPipe);
-    chldPipe = -1;
     if (previousConfig_) {
       ::setenv("ALSA_CONFIG_PATH", previousConfig_->c_str(), 1);
     } else {
@@ -112,11 +93,10 @@ class SongPlayerTest : public ::testing::Test {
 
   void captureInto(const std::string& path) { routeDefault(testing::captureDevice(path)); }
 
-  // Whether SIGCHLD comes through the handler (it may follow the child's end by a moment).
-  bool chldNoticed() {
-    pollfd watch{chldRead_, POLLIN, 0};
-    char bytes[64];
-    return ::poll(&watch, 1, 20'000) == 1 && ::read(chldRead_, bytes, sizeof bytes) > 0;
+  // Whether the player's channel is readable, within the time given.
+  bool channelReadable(int milliseconds = 20'000) {
+    pollfd watch{player_.channel(), POLLIN, 0};
+    return ::poll(&watch, 1, milliseconds) == 1;
   }
 
   testing::TempDir temp_;
@@ -125,8 +105,6 @@ class SongPlayerTest : public ::testing::Test {
   SongPlayer player_{MELVANE_PLAYER};
 
  private:
-  int chldRead_ = -1;
-  struct sigaction previousChld_ {};
   std::optional<std::string> previousConfig_;
 };
 
@@ -139,7 +117,7 @@ TEST_F(SongPlayerTest, PlaysTheSongToItsEnd) {
   const auto end = awaitEnd(child);
   ASSERT_TRUE(end);
   EXPECT_EQ(end->si_code, CLD_EXITED);
-  EXPECT_TRUE(chldNoticed());
+  EXPECT_TRUE(channelReadable()) << "the channel at its end";
   EXPECT_EQ(player_.reap(), PlayStatus::Finished);
   EXPECT_FALSE(player_.playing());
   EXPECT_TRUE(processGone(child));
@@ -160,6 +138,7 @@ TEST_F(SongPlayerTest, StopEndsTheSongInMidCourse) {
   const std::string heard = fifo.read(BytesPerSecond / 2);
   ASSERT_EQ(heard.size(), BytesPerSecond / 2U);
   EXPECT_GT(loudShare(heard), 0.5);
+  EXPECT_FALSE(channelReadable(100)) << "nothing to read while it plays";
 
   player_.stop();
   EXPECT_FALSE(player_.playing());
@@ -242,7 +221,7 @@ TEST_F(SongPlayerTest, EachRefusalComesBackWithItsReason) {
 TEST_F(SongPlayerTest, APlayerKilledOrCrashedIsAnUnplayableSong) {
   const std::string longSong = temp_.write("LONG.ROL", testing::rolSong(80)).string();
   struct sigaction caught {};
-  caught.sa_handler = noteChld;
+  caught.sa_handler = noteNothing;
   sigemptyset(&caught.sa_mask);
   struct sigaction previous {};
   ::sigaction(SIGTERM, &caught, &previous);
@@ -270,6 +249,28 @@ TEST_F(SongPlayerTest, APlayerKilledOrCrashedIsAnUnplayableSong) {
     ::unsetenv("ASAN_OPTIONS");
   }
   ::sigaction(SIGTERM, &previous, nullptr);
+}
+
+// Whoever started the program may have left SIGCHLD ignored, which would have the system throw
+// the player's status away: while the player lives, it is not ignored, and the refusal's reason
+// comes back.
+TEST_F(SongPlayerTest, ARefusalIsToldEvenWhereSigchldWasIgnored) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction before {};
+  ::sigaction(SIGCHLD, &ignore, &before);
+  {
+    SongPlayer player(MELVANE_PLAYER);
+    captureInto((temp_.path() / "capture.raw").string());
+    ASSERT_EQ(player.start(song_, ""), PlayStatus::Playing);
+    pollfd watch{player.channel(), POLLIN, 0};
+    ASSERT_EQ(::poll(&watch, 1, 20'000), 1);
+    EXPECT_EQ(player.reap(), PlayStatus::NoBank);
+  }
+  struct sigaction after {};
+  ::sigaction(SIGCHLD, &before, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN) << "given back as found";
 }
 
 // Should the program die without stopping it, the player goes with it.

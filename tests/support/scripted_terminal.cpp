@@ -13,22 +13,34 @@ void ScriptedTerminal::show(const Screen&, const VisibleCursor& cursor) {
 }
 
 std::optional<Key> ScriptedTerminal::takeKey() {
-  if (keys_.empty()) return std::nullopt;
-  const Key key = keys_.front();
+  if (keys_.empty() || !keys_.front()) return std::nullopt;
+  const Key key = *keys_.front();
   keys_.pop_front();
   return key;
 }
 
-std::optional<Key> ScriptedTerminal::awaitKey(std::chrono::milliseconds) {
-  if (!keys_.empty()) return takeKey();
-  if (idlePollsLeft-- <= 0) throw ScriptEnded();
-  return std::nullopt;
+Woken ScriptedTerminal::await(const Watch& watch) {
+  watches.push_back(watch);
+  if (const auto key = takeKey()) return {Woken::By::Key, *key};
+  const bool scripted = !keys_.empty();  // an idle wake the script asks for
+  if (scripted) {
+    keys_.pop_front();
+  } else if (idlePollsLeft-- <= 0) {
+    throw ScriptEnded();
+  }
+  return {watch.readable >= 0 ? Woken::By::Readable : Woken::By::Time, {}};
+}
+
+void ScriptedTerminal::suspend() {
+  ++suspends;
+  if (jobStopHook != nullptr) jobStopHook->beforeStop();
+  if (jobStopHook != nullptr) jobStopHook->afterContinue();
 }
 
 void ScriptedTerminal::discardKeys() {
   ++discards;
-  keys_.clear();
-  keys_.swap(laterKeys_);
+  keys_.assign(laterKeys_.begin(), laterKeys_.end());
+  laterKeys_.clear();
 }
 
 void ScriptedTerminal::handBack(const Screen&, Position printPosition) {

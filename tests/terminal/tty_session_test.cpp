@@ -110,6 +110,11 @@ std::optional<ProgramEnd> endOf(const std::function<void()>& action) {
   return std::nullopt;
 }
 
+// The key that comes within the time, if any.
+std::optional<Key> keyWithin(Terminal& terminal, std::chrono::milliseconds limit) {
+  return terminal.await({-1, WaitClock::now() + limit}).typed();
+}
+
 Screen screenWith(std::string_view text) {
   Screen screen;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -146,15 +151,15 @@ TEST_F(TtySessionTest, KeysArriveDecodedInOrder) {
   const Key expected[] = {extendedKey(scancode::Up), characterKey('q'),
                           characterKey(keycode::Enter), extendedKey(scancode::CtrlLeft),
                           characterKey(keycode::Backspace)};
-  for (const Key key : expected) EXPECT_EQ(session.awaitKey(3s), key);
-  EXPECT_EQ(session.awaitKey(20ms), std::nullopt);
+  for (const Key key : expected) EXPECT_EQ(keyWithin(session, 3s), key);
+  EXPECT_EQ(keyWithin(session, 20ms), std::nullopt);
   EXPECT_EQ(session.takeKey(), std::nullopt);
 }
 
 TEST_F(TtySessionTest, LoneEscapeIsEscOnceNothingFollows) {
   TtySession& session = start();
   type("\x1b");
-  EXPECT_EQ(session.awaitKey(3s), characterKey(keycode::Esc));
+  EXPECT_EQ(keyWithin(session, 3s), characterKey(keycode::Esc));
 }
 
 TEST_F(TtySessionTest, FullQueueLeavesTheRestInTheTerminal) {
@@ -163,7 +168,7 @@ TEST_F(TtySessionTest, FullQueueLeavesTheRestInTheTerminal) {
   awaitInput(100);
   EXPECT_EQ(session.takeKey(), characterKey('a'));
   EXPECT_EQ(unread(), 100 - int(TtySession::KeyCapacity));
-  for (int i = 1; i < 100; ++i) ASSERT_EQ(session.awaitKey(3s), characterKey('a')) << i;
+  for (int i = 1; i < 100; ++i) ASSERT_EQ(keyWithin(session, 3s), characterKey('a')) << i;
   EXPECT_EQ(session.takeKey(), std::nullopt);
 }
 
@@ -173,7 +178,7 @@ TEST_F(TtySessionTest, DiscardKeysDropsWhatWasTyped) {
   awaitInput(3);
   session.discardKeys();
   EXPECT_EQ(unread(), 0);
-  EXPECT_EQ(session.awaitKey(20ms), std::nullopt);
+  EXPECT_EQ(keyWithin(session, 20ms), std::nullopt);
 }
 
 TEST_F(TtySessionTest, FirstShowClearsTheWindowAndBellRings) {
@@ -190,7 +195,7 @@ TEST_F(TtySessionTest, FirstShowClearsTheWindowAndBellRings) {
 TEST_F(TtySessionTest, HangUpEndsTheProgramAsSighup) {
   TtySession& session = start();
   hangUp();
-  const auto end = endOf([&] { session.awaitKey(3s); });
+  const auto end = endOf([&] { keyWithin(session, 3s); });
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->way, ProgramEnd::Way::Signal);
   EXPECT_EQ(end->signal, SIGHUP);
@@ -238,36 +243,50 @@ TEST_F(TtySessionTest, SignalIsNoticedWhileWaiting) {
   EXPECT_TRUE(endOf([&] { session.pause(3s); }).has_value());
 }
 
-// The song preview's player is a child process: its end wakes the key wait, without a key, so
-// that the program can tell at once; it ends neither the program nor a wait for a real key.
-TEST_F(TtySessionTest, AChildsEndEndsTheKeyWaitWithoutAKey) {
+// Besides a key, a wait wakes for the descriptor it watches (here a pipe whose writer, a child
+// process, has ended) and for its time; a key already typed comes first, and a readable
+// descriptor stays so until its owner reads it.
+TEST_F(TtySessionTest, AWaitEndsWithAKeyAReadableDescriptorOrItsTime) {
   TtySession& session = start();
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);  // the writing end closed with it, as with the song's player
+  ::close(ends[1]);
+  type("k");
+  awaitInput(1);
+  const Watch pipeEnd{ends[0], WaitClock::now() + 30s};
+  const Woken first = session.await(pipeEnd);
+  EXPECT_EQ(first.by, Woken::By::Key);
+  EXPECT_EQ(first.key, characterKey('k'));
+  const auto begun = WaitClock::now();
+  EXPECT_EQ(session.await(pipeEnd).by, Woken::By::Readable);
+  EXPECT_LT(WaitClock::now() - begun, 15s) << "woken by the writer's end";
+  EXPECT_EQ(session.await(pipeEnd).by, Woken::By::Readable) << "until read";
+  ::close(ends[0]);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const Woken timed = session.await({-1, WaitClock::now() + 20ms});
+  EXPECT_EQ(timed.by, Woken::By::Time);
+  EXPECT_EQ(timed.typed(), std::nullopt);
+}
+
+// The end of a child process is nothing to the terminal: it neither wakes a wait nor changes
+// the child's signal.
+TEST_F(TtySessionTest, AChildsEndWakesNoWait) {
+  struct sigaction before {};
+  ::sigaction(SIGCHLD, nullptr, &before);
+  TtySession& session = start();
+  struct sigaction during {};
+  ::sigaction(SIGCHLD, nullptr, &during);
+  EXPECT_EQ(during.sa_handler, before.sa_handler);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) ::_exit(0);
-  const auto begun = std::chrono::steady_clock::now();
-  EXPECT_EQ(session.awaitKey(30s), std::nullopt);
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, 15s) << "woken by the child's end";
-  ASSERT_EQ(::waitpid(child, nullptr, 0), child) << "left for the program to reap";
-  type("k");
-  EXPECT_EQ(session.awaitKey(3s), characterKey('k')) << "once only";
-}
-
-TEST_F(TtySessionTest, SigchldIgnoredAtStartIsWatchedAllTheSame) {
-  // An ignored SIGCHLD would have the system reap the player before its end could be read.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction before {};
-  ::sigaction(SIGCHLD, &ignore, &before);
-  start();
-  struct sigaction during {};
-  ::sigaction(SIGCHLD, nullptr, &during);
-  EXPECT_NE(during.sa_handler, SIG_IGN);
-  EXPECT_NE(during.sa_flags & SA_NOCLDSTOP, 0) << "a child's stop is no news";
-  session_.reset();
-  struct sigaction after {};
-  ::sigaction(SIGCHLD, &before, &after);
-  EXPECT_EQ(after.sa_handler, SIG_IGN) << "given back as found";
+  const auto begun = WaitClock::now();
+  EXPECT_EQ(session.await({-1, begun + 300ms}).by, Woken::By::Time);
+  EXPECT_GE(WaitClock::now() - begun, 300ms) << "not woken by the child's end";
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child) << "left for its owner to reap";
 }
 
 TEST_F(TtySessionTest, ContinueTakesTheTerminalBackAndRedrawsEverything) {
@@ -295,15 +314,32 @@ TEST_F(TtySessionTest, HandBackPutsTheCursorAtThePrintPosition) {
 TEST_F(TtySessionTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   // In a child of its own, so that only the child stops.
   const termios found = modes();
+  // The hook notes each call in a pipe: "s" before the stop, "c" after continuing.
+  int told[2];
+  ASSERT_EQ(::pipe2(told, O_NONBLOCK), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    struct Noting final : JobStopHook {
+      int fd;
+      explicit Noting(int to) : fd(to) {}
+      void beforeStop() noexcept override { [[maybe_unused]] auto n = ::write(fd, "s", 1); }
+      void afterContinue() noexcept override { [[maybe_unused]] auto n = ::write(fd, "c", 1); }
+    } noting(told[1]);
     TtySession& session = start();
+    session.setJobStopHook(&noting);
     session.show(screenWith("paused"), {CursorShape::Underline, {3, 7}});
     ::raise(SIGTSTP);
     session.takeKey();
     ::_exit(0);
   }
+  ::close(told[1]);
+  const auto toldSoFar = [&] {
+    char bytes[8];
+    const ssize_t count = ::read(told[0], bytes, sizeof bytes);
+    return count > 0 ? std::string(bytes, static_cast<std::size_t>(count)) : std::string();
+  };
+  std::string hook;
   // A process group without a parent in the session does not stop: then the child goes on
   // at once, and the terminal is given back and taken again all the same.
   std::string bytes;
@@ -315,12 +351,17 @@ TEST_F(TtySessionTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     if (seen == child && WIFSTOPPED(status)) {
       stopped = true;
       EXPECT_EQ(modes().c_lflag, found.c_lflag) << "the modes found, while stopped";
+      hook = toldSoFar();
+      EXPECT_EQ(hook, "s") << "the hook told before the stop, not yet after";
       ::kill(child, SIGCONT);
     } else if (seen == child) {
       break;
     }
   }
   bytes += output();
+  hook += toldSoFar();
+  ::close(told[0]);
+  EXPECT_EQ(hook, "sc") << "the hook told before the stop and after continuing";
   RecordProperty("stopped", stopped ? "yes" : "no");
   ASSERT_TRUE(WIFEXITED(status)) << "stopped: " << stopped;
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -345,7 +386,7 @@ TEST_F(SmallTtySessionTest, KeysWaitUntilTheWindowIsLargeEnough) {
   const std::string notice = output("80 x 24");
   EXPECT_NE(notice.find("80 x 24"), std::string::npos);
   EXPECT_EQ(notice.find("hidden"), std::string::npos);
-  EXPECT_EQ(session.awaitKey(20ms), std::nullopt);
+  EXPECT_EQ(keyWithin(session, 20ms), std::nullopt);
   EXPECT_EQ(session.takeKey(), std::nullopt);
 
   winsize window{};
@@ -353,7 +394,7 @@ TEST_F(SmallTtySessionTest, KeysWaitUntilTheWindowIsLargeEnough) {
   window.ws_col = 80;
   ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &window), 0);
   ::raise(SIGWINCH);  // the kernel sends it only to the terminal's own process group
-  EXPECT_EQ(session.awaitKey(3s), characterKey('x'));
+  EXPECT_EQ(keyWithin(session, 3s), characterKey('x'));
   const std::string redraw = output("hidden");
   EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(redraw.find("hidden"), std::string::npos);

@@ -63,10 +63,7 @@ void TtySession::leaveRaw() noexcept {
 }
 
 void TtySession::armCrashRestore() noexcept {
-  // The two restore sequences are constants, so the handlers can be pointed at either.
-  const std::string_view& sequence =
-      renderer_.restoreSequence() == RestoreWithShape ? RestoreWithShape : RestoreSequence;
-  signals_.armCrashRestore(device_.fd(), device_.saved(), sequence);
+  signals_.armCrashRestore(device_.fd(), device_.saved(), renderer_.restore());
 }
 
 void TtySession::show(const Screen& screen, const VisibleCursor& cursor) {

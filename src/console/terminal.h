@@ -18,8 +18,8 @@ using WaitClock = std::chrono::steady_clock;
 
 // What a key wait is to wake for besides a key.
 struct Watch {
-  int readable = -1;                           // a descriptor that can be read (or is at its end)
-  std::optional<WaitClock::time_point> until;  // a time that has come
+  int readable = -1;  // a descriptor, once it can be read (or is at its end); -1 for none
+  std::optional<WaitClock::time_point> until;  // a time to wake at; none for never
 };
 
 // How a key wait ended: with a key, the watched descriptor readable, or the time come.

@@ -31,6 +31,13 @@ inline constexpr std::string_view StartSequence = "\x1b[?25l\x1b[?7l";
 inline constexpr std::string_view RestoreSequence = "\x1b[0m\x1b[?7h\x1b[?25h";
 inline constexpr std::string_view RestoreWithShape = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
 
+// Which of the two gives the terminal back.
+enum class Restore : std::uint8_t { Plain, WithShape };
+
+constexpr std::string_view restoreSequenceOf(Restore restore) noexcept {
+  return restore == Restore::WithShape ? RestoreWithShape : RestoreSequence;
+}
+
 class Renderer {
  public:
   explicit Renderer(GlyphSet glyphs) noexcept : glyphs_(glyphs) {}
@@ -45,9 +52,8 @@ class Renderer {
   void invalidate() noexcept;
 
   // What gives the terminal back in one go, the cursor where it stands.
-  std::string_view restoreSequence() const noexcept {
-    return shapeSet_ ? RestoreWithShape : RestoreSequence;
-  }
+  Restore restore() const noexcept { return shapeSet_ ? Restore::WithShape : Restore::Plain; }
+  std::string_view restoreSequence() const noexcept { return restoreSequenceOf(restore()); }
 
   // The last frame, then the terminal's own state back and the cursor at the print position.
   void handBack(const Screen& screen, Position printPosition, TerminalSize size, std::string& out);

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
+#include <string_view>
 #include <utility>
 
 #include "text/failure.h"
@@ -16,20 +18,21 @@ namespace melvane {
 namespace {
 
 // The one place the signal handlers can reach: set up before they can run, only read by them.
+// It belongs to the one SignalWatch there is, while there is one.
 struct HandlerState {
+  bool watched = false;  // a SignalWatch exists
   volatile sig_atomic_t pipe = -1;
-  // The terminal a crash gives back, while `armed`.
+  // The terminal a crash gives back, while `armed`, and the restore it needs.
   volatile sig_atomic_t armed = 0;
   volatile sig_atomic_t terminal = -1;
+  volatile sig_atomic_t restore = static_cast<sig_atomic_t>(Restore::Plain);
   termios modes{};
-  std::atomic<const std::string_view*> sequence{nullptr};
   std::atomic_flag givenBack = ATOMIC_FLAG_INIT;  // a crash gives it back once
-  std::array<struct sigaction, NSIG> previous{};  // what handled each crash signal before us
+  // What handled each signal before us: given back at the end, and a crash's handed on.
+  std::array<struct sigaction, NSIG> previous{};
   std::terminate_handler previousTerminate = nullptr;
 };
 HandlerState handlers;
-
-static_assert(std::atomic<const std::string_view*>::is_always_lock_free);
 
 constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 // Their default would end the process, but the program has an error to give for them instead
@@ -80,10 +83,9 @@ extern "C" void noteSignal(int signo) {
 void giveTerminalBack() noexcept {
   if (handlers.armed == 0 || handlers.givenBack.test_and_set()) return;
   const int fd = handlers.terminal;
-  if (const std::string_view* sequence = handlers.sequence.load(); sequence != nullptr) {
-    // One try: the descriptor does not block, and a terminal that takes nothing gets nothing.
-    [[maybe_unused]] const ssize_t written = ::write(fd, sequence->data(), sequence->size());
-  }
+  const std::string_view sequence = restoreSequenceOf(static_cast<Restore>(handlers.restore));
+  // One try: the descriptor does not block, and a terminal that takes nothing gets nothing.
+  [[maybe_unused]] const ssize_t written = ::write(fd, sequence.data(), sequence.size());
   ::tcsetattr(fd, TCSANOW, &handlers.modes);
 }
 
@@ -139,10 +141,13 @@ struct sigaction ignoreAction() noexcept {
 }  // namespace
 
 SignalWatch::SignalWatch(const std::source_location& where) {
+  // A second would take the handlers from the first.
+  if (handlers.watched) raiseFailure(FailureCode::DeviceUnavailable, where);
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
     raiseFailure(FailureCode::DeviceUnavailable, where);
   }
+  handlers.watched = true;
   readEnd_ = ends[0];
   writeEnd_ = ends[1];
   handlers.pipe = writeEnd_;
@@ -153,18 +158,16 @@ SignalWatch::SignalWatch(const std::source_location& where) {
     const bool crash = isOneOf(signo, CrashSignals);
     const bool ignored = isOneOf(signo, IgnoredSignals);
     if (!ending && !terminal && !crash && !ignored) continue;
-    auto& previous = previous_[static_cast<std::size_t>(signo)];
+    auto& previous = handlers.previous[static_cast<std::size_t>(signo)];
     if (::sigaction(signo, nullptr, &previous) != 0) continue;
     // A signal ignored by whoever started us (nohup, say) stays ignored; a crash is a crash.
     if ((ending || signo == SIGTSTP) && previous.sa_handler == SIG_IGN) continue;
-    if (crash) handlers.previous[static_cast<std::size_t>(signo)] = previous;
     const struct sigaction action = crash     ? crashAction()
                                     : ignored ? ignoreAction()
                                               : noticeAction();
     taken_[static_cast<std::size_t>(signo)] = ::sigaction(signo, &action, nullptr) == 0;
   }
   handlers.previousTerminate = std::set_terminate(terminated);
-  previousTerminate_ = handlers.previousTerminate;
 }
 
 SignalWatch::~SignalWatch() {
@@ -179,12 +182,13 @@ SignalWatch::~SignalWatch() {
   ::sigprocmask(SIG_BLOCK, &ending, &before);
   const NoticedSignals left = take();
   disarmCrashRestore();
-  std::set_terminate(previousTerminate_);
+  std::set_terminate(handlers.previousTerminate);
   for (int signo = 1; signo < NSIG; ++signo) {
     const auto i = static_cast<std::size_t>(signo);
-    if (taken_[i]) ::sigaction(signo, &previous_[i], nullptr);
+    if (taken_[i]) ::sigaction(signo, &handlers.previous[i], nullptr);
   }
   handlers.pipe = -1;
+  handlers.watched = false;
   ::close(readEnd_);
   ::close(writeEnd_);
   if (left.ending != 0) ::raise(left.ending);
@@ -226,9 +230,8 @@ void SignalWatch::stopProcess() noexcept {
   ::sigaction(SIGTSTP, &action, nullptr);
 }
 
-void SignalWatch::armCrashRestore(int fd, const termios& modes,
-                                  const std::string_view& sequence) noexcept {
-  handlers.sequence.store(&sequence);
+void SignalWatch::armCrashRestore(int fd, const termios& modes, Restore restore) noexcept {
+  handlers.restore = static_cast<sig_atomic_t>(restore);
   if (handlers.armed != 0 && handlers.terminal == fd) return;
   handlers.armed = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);

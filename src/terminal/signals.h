@@ -10,9 +10,9 @@
 
 #include <array>
 #include <csignal>
-#include <exception>
 #include <source_location>
-#include <string_view>
+
+#include "terminal/renderer.h"
 
 namespace melvane {
 
@@ -28,7 +28,7 @@ struct NoticedSignals {
 // terminal to give back.
 class SignalWatch {
  public:
-  // Failure 68 should the pipe not be had.
+  // Failure 68 should the pipe not be had, or another signal watch exist.
   explicit SignalWatch(const std::source_location& where);
   // Gives every signal its old action back. A signal that would end the process and has come
   // but not been looked at ends it now, as it would have without us.
@@ -47,18 +47,16 @@ class SignalWatch {
   // again.
   void stopProcess() noexcept;
 
-  // What a crash gives back while the terminal is raw: one write of the sequence (which must
-  // live as long as the program) to the descriptor, then the modes. Set again whenever the
-  // sequence changes; disarmed while the terminal is not raw.
-  void armCrashRestore(int fd, const termios& modes, const std::string_view& sequence) noexcept;
+  // What a crash gives back while the terminal is raw: one write of that restore sequence to the
+  // descriptor, then the modes. Set again whenever the restore needed changes; disarmed while
+  // the terminal is not raw.
+  void armCrashRestore(int fd, const termios& modes, Restore restore) noexcept;
   void disarmCrashRestore() noexcept;
 
  private:
   int readEnd_ = -1;
   int writeEnd_ = -1;
-  std::array<struct sigaction, NSIG> previous_{};  // by signal number
-  std::array<bool, NSIG> taken_{};                 // the signals whose action we set
-  std::terminate_handler previousTerminate_ = nullptr;
+  std::array<bool, NSIG> taken_{};  // the signals whose action we set
   NoticedSignals putBack_;
 };
 

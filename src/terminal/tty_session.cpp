@@ -44,11 +44,13 @@ TtySession::TtySession(int fd, GlyphSet glyphs, const std::source_location& wher
       escapeWait_(escapeWait),
       size_(sizeOf(fd)) {
   enterRaw();
-  put(StartSequence, Clock::now() + StallWait);
+  writeBefore(StartSequence, Clock::now() + StallWait, CutBy::Ending);
 }
 
 TtySession::~TtySession() {
-  if (!handedBack_) put(renderer_.restoreSequence(), Clock::now() + HandBackWait);
+  if (!handedBack_) {
+    writeBefore(renderer_.restoreSequence(), Clock::now() + HandBackWait, CutBy::Ending);
+  }
   leaveRaw();
 }
 
@@ -63,14 +65,11 @@ void TtySession::leaveRaw() noexcept {
 }
 
 void TtySession::armCrashRestore() noexcept {
-  // The two restore sequences are constants, so the handlers can be pointed at either.
-  const std::string_view& sequence =
-      renderer_.restoreSequence() == RestoreWithShape ? RestoreWithShape : RestoreSequence;
-  signals_.armCrashRestore(device_.fd(), device_.saved(), sequence);
+  signals_.armCrashRestore(device_.fd(), device_.saved(), renderer_.restore());
 }
 
 void TtySession::show(const Screen& screen, const VisibleCursor& cursor) {
-  serviceSignals(false);
+  serviceSignals(Draw::Later);
   frame_.clear();
   if (handedBack_) {
     frame_ += StartSequence;
@@ -79,16 +78,16 @@ void TtySession::show(const Screen& screen, const VisibleCursor& cursor) {
   renderer_.render(screen, cursor, size_, frame_);
   shown_ = screen;
   shownCursor_ = cursor;
-  send(frame_);
+  sendFrame(frame_);
   armCrashRestore();  // a cursor shape set by this frame is given back by a crash too
 }
 
 void TtySession::bell() {
-  send(Bell);
+  sendFrame(Bell);
 }
 
 std::optional<Key> TtySession::takeKey() {
-  serviceSignals(true);
+  serviceSignals(Draw::Now);
   readAvailable();
   expireEscape(Clock::now());
   return nextKey();
@@ -98,7 +97,7 @@ Woken TtySession::await(const Watch& watch) {
   // Watching nothing wakes for nothing but a key, a signal or a hang-up.
   bool readable = false;
   for (;;) {
-    serviceSignals(true);
+    serviceSignals(Draw::Now);
     readAvailable();
     const auto now = Clock::now();
     expireEscape(now);
@@ -110,7 +109,8 @@ Woken TtySession::await(const Watch& watch) {
     // The lone ESC's short wait is the one timed wait while idle.
     if (escapeDeadline_ && room) wake = wake ? std::min(*wake, *escapeDeadline_) : *escapeDeadline_;
     // Behind the small-terminal notice a full queue still lets a Ctrl+C through.
-    readable = sleepUntil(wake, room || tooSmall(), watch.readable);
+    readable =
+        sleepUntil(wake, room || tooSmall() ? Listen::Input : Listen::HangUpOnly, watch.readable);
   }
 }
 
@@ -124,17 +124,17 @@ void TtySession::discardKeys() {
 void TtySession::pause(std::chrono::milliseconds duration) {
   const auto until = Clock::now() + duration;
   do {
-    serviceSignals(true);
-    sleepUntil(until, false);
+    serviceSignals(Draw::Now);
+    sleepUntil(until, Listen::HangUpOnly);
   } while (Clock::now() < until);
-  serviceSignals(true);
+  serviceSignals(Draw::Now);
 }
 
 void TtySession::suspend() {
   // As SIGTSTP does: nothing, when whoever started the program has it ignored.
   struct sigaction current {};
   if (::sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
-  stopProcess(true);
+  stopProcess(Draw::Now);
 }
 
 void TtySession::handBack(const Screen& screen, Position printPosition) {
@@ -142,14 +142,21 @@ void TtySession::handBack(const Screen& screen, Position printPosition) {
   size_ = sizeOf(device_.fd());
   frame_.clear();
   renderer_.handBack(screen, printPosition, size_, frame_);
-  const auto deadline = Clock::now() + HandBackWait;
-  // Should the whole frame not leave in time, the restore at its end is tried alone; a frame
-  // cut short ends inside an escape sequence at worst, which the restore's first ESC ends.
-  if (put(frame_, deadline) != Sent::All) put(renderer_.restoreSequence(), deadline);
+  handBackWithin(frame_);
   handedBack_ = true;
 }
 
-Sent TtySession::put(std::string_view bytes, Clock::time_point deadline, bool cutByStop) noexcept {
+void TtySession::handBackWithin(std::string_view frame) noexcept {
+  const auto deadline = Clock::now() + HandBackWait;
+  // Should the whole frame not leave in time, the restore at its end is tried alone; a frame
+  // cut short ends inside an escape sequence at worst, which the restore's first ESC ends.
+  if (writeBefore(frame, deadline, CutBy::Ending) != Sent::All) {
+    writeBefore(renderer_.restoreSequence(), deadline, CutBy::Ending);
+  }
+}
+
+Sent TtySession::writeBefore(std::string_view bytes, Clock::time_point deadline,
+                             CutBy cut) noexcept {
   for (;;) {
     const Sent sent = writeAll(device_.fd(), bytes, deadline, signals_.fd());
     if (sent != Sent::Signalled) return sent;
@@ -157,23 +164,42 @@ Sent TtySession::put(std::string_view bytes, Clock::time_point deadline, bool cu
     // writing short.
     const NoticedSignals noticed = signals_.take();
     signals_.putBack(noticed);
-    if (noticed.ending != 0 || (cutByStop && noticed.stop)) return sent;
+    if (noticed.ending != 0 || (cut == CutBy::EndingOrStop && noticed.stop)) return sent;
   }
 }
 
-void TtySession::serviceSignals(bool drawNow) {
+void TtySession::sendFrame(std::string_view bytes) {
+  if (bytes.empty()) return;
+  switch (writeBefore(bytes, Clock::now() + StallWait, CutBy::EndingOrStop)) {
+    case Sent::All:
+      return;
+    case Sent::Stalled:
+    case Sent::Signalled:
+      renderer_.invalidate();  // part of the frame may be missing: all of it next time
+      if (const NoticedSignals noticed = signals_.take(); noticed.ending != 0) {
+        throw ProgramEnd{ProgramEnd::Way::Signal, noticed.ending};
+      } else {
+        signals_.putBack(noticed);  // a stop, seen to where the program looks next
+      }
+      return;
+    case Sent::Failed:
+      hangUp();
+  }
+}
+
+void TtySession::serviceSignals(Draw draw) {
   const NoticedSignals noticed = signals_.take();
   if (noticed.ending != 0) throw ProgramEnd{ProgramEnd::Way::Signal, noticed.ending};
   if (noticed.stop) {
-    stopProcess(drawNow);
+    stopProcess(draw);
   } else if (noticed.resumed) {
-    takeOver(drawNow);  // continued after a stop that was not ours to see (SIGSTOP)
+    takeOver(draw);  // continued after a stop that was not ours to see (SIGSTOP)
   } else if (noticed.resized) {
-    redraw(drawNow);
+    redraw(draw);
   }
 }
 
-void TtySession::stopProcess(bool drawNow) {
+void TtySession::stopProcess(Draw draw) {
   // The terminal goes back as it was found, the shell's cursor below the screen.
   frame_.clear();
   if (shown_) {
@@ -181,14 +207,13 @@ void TtySession::stopProcess(bool drawNow) {
   } else {
     frame_ += renderer_.restoreSequence();
   }
-  const auto deadline = Clock::now() + HandBackWait;
-  if (put(frame_, deadline) != Sent::All) put(renderer_.restoreSequence(), deadline);
+  handBackWithin(frame_);
   renderer_.invalidate();
   leaveRaw();
   const NoticedSignals first = signals_.take();
   if (first.ending != 0) {
     // Told to end before the stop came about: the end wins.
-    takeOver(false);
+    takeOver(Draw::Later);
     throw ProgramEnd{ProgramEnd::Way::Signal, first.ending};
   }
   // What runs beside the program (the song's player) stops with it and goes on with it.
@@ -196,23 +221,23 @@ void TtySession::stopProcess(bool drawNow) {
   signals_.stopProcess();
   if (jobStopHook_ != nullptr) jobStopHook_->afterContinue();
   const NoticedSignals meanwhile = signals_.take();  // the SIGCONT that woke us, at least
-  takeOver(drawNow);
+  takeOver(draw);
   if (meanwhile.ending != 0) throw ProgramEnd{ProgramEnd::Way::Signal, meanwhile.ending};
 }
 
-void TtySession::takeOver(bool drawNow) {
+void TtySession::takeOver(Draw draw) {
   enterRaw();
-  put(StartSequence, Clock::now() + StallWait);
-  redraw(drawNow);
+  writeBefore(StartSequence, Clock::now() + StallWait, CutBy::Ending);
+  redraw(draw);
 }
 
-void TtySession::redraw(bool drawNow) {
+void TtySession::redraw(Draw draw) {
   size_ = sizeOf(device_.fd());
   renderer_.invalidate();
-  if (!drawNow || !shown_) return;
+  if (draw == Draw::Later || !shown_) return;
   frame_.clear();
   renderer_.render(*shown_, shownCursor_, size_, frame_);
-  send(frame_);
+  sendFrame(frame_);
 }
 
 void TtySession::readAvailable() {
@@ -221,24 +246,39 @@ void TtySession::readAvailable() {
     // Each byte makes at most one key: reading no more than there is room for leaves the
     // rest in the terminal, where no key is lost.
     const std::size_t room = KeyCapacity - keys_.size();
-    if (room == 0) {
-      watchForBreakWhileFull();
-      return;
+    // A user shut in by the small-terminal notice may well have filled the queue by now; what
+    // comes after it is read only to find a Ctrl+C and is otherwise lost, so that one can leave.
+    const bool full = room == 0;
+    if (full && !tooSmall()) return;
+    const std::size_t asked = full ? bytes.size() : room;
+    const std::size_t count = readSome(std::span(bytes).first(asked));
+    for (std::size_t i = 0; i < count; ++i) {
+      const KeyDecoder::Result result = decoder_.feed(bytes[i]);
+      if (result.outcome != KeyDecoder::Outcome::Key) continue;
+      if (!full) {
+        keys_.push_back(result.key);
+      } else if (result.key == characterKey(keycode::CtrlC)) {
+        throw ProgramEnd{ProgramEnd::Way::Signal, SIGINT};
+      }
     }
-    const ssize_t count = ::read(device_.fd(), bytes.data(), room);
+    if (!full && count > 0) {
+      if (decoder_.escapePending()) {
+        escapeDeadline_ = Clock::now() + escapeWait_;  // the ESC was the last byte read
+      } else {
+        escapeDeadline_.reset();
+      }
+    }
+    if (count < asked) return;
+  }
+}
+
+std::size_t TtySession::readSome(std::span<std::uint8_t> into) {
+  for (;;) {
+    const ssize_t count = ::read(device_.fd(), into.data(), into.size());
+    if (count > 0) return static_cast<std::size_t>(count);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (count <= 0) hangUp();
-    for (ssize_t i = 0; i < count; ++i) {
-      const KeyDecoder::Result result = decoder_.feed(bytes[static_cast<std::size_t>(i)]);
-      if (result.outcome == KeyDecoder::Outcome::Key) keys_.push_back(result.key);
-    }
-    if (decoder_.escapePending()) {
-      escapeDeadline_ = Clock::now() + escapeWait_;  // the ESC was the last byte read
-    } else {
-      escapeDeadline_.reset();
-    }
-    if (static_cast<std::size_t>(count) < room) return;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    hangUp();
   }
 }
 
@@ -246,26 +286,6 @@ void TtySession::expireEscape(Clock::time_point now) {
   if (!escapeDeadline_ || now < *escapeDeadline_ || keys_.size() >= KeyCapacity) return;
   escapeDeadline_.reset();
   if (const auto key = decoder_.expire()) keys_.push_back(*key);
-}
-
-void TtySession::watchForBreakWhileFull() {
-  // A user shut in by the small-terminal notice may well have filled the queue by now; what
-  // comes after it is read only to find a Ctrl+C and is otherwise lost, so that one can leave.
-  if (!tooSmall()) return;
-  std::array<std::uint8_t, KeyCapacity> bytes;
-  for (;;) {
-    const ssize_t count = ::read(device_.fd(), bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (count <= 0) hangUp();
-    for (ssize_t i = 0; i < count; ++i) {
-      const KeyDecoder::Result result = decoder_.feed(bytes[static_cast<std::size_t>(i)]);
-      if (result.outcome == KeyDecoder::Outcome::Key &&
-          result.key == characterKey(keycode::CtrlC)) {
-        throw ProgramEnd{ProgramEnd::Way::Signal, SIGINT};
-      }
-    }
-  }
 }
 
 std::optional<Key> TtySession::nextKey() {
@@ -283,11 +303,11 @@ std::optional<Key> TtySession::nextKey() {
   return key;
 }
 
-bool TtySession::sleepUntil(std::optional<Clock::time_point> until, bool forInput, int watched) {
+bool TtySession::sleepUntil(std::optional<Clock::time_point> until, Listen listen, int watched) {
   std::array<pollfd, 3> fds{{
       {signals_.fd(), POLLIN, 0},
       // Without room for keys only a hang-up is of interest (poll always reports one).
-      {device_.fd(), static_cast<short>(forInput ? POLLIN : 0), 0},
+      {device_.fd(), static_cast<short>(listen == Listen::Input ? POLLIN : 0), 0},
       // A negative descriptor is passed over.
       {watched, POLLIN, 0},
   }};
@@ -301,25 +321,6 @@ bool TtySession::sleepUntil(std::optional<Clock::time_point> until, bool forInpu
 
 bool TtySession::tooSmall() const noexcept {
   return size_.rows < MinimumSize.rows || size_.columns < MinimumSize.columns;
-}
-
-void TtySession::send(std::string_view bytes) {
-  if (bytes.empty()) return;
-  switch (put(bytes, Clock::now() + StallWait, true)) {
-    case Sent::All:
-      return;
-    case Sent::Stalled:
-    case Sent::Signalled:
-      renderer_.invalidate();  // part of the frame may be missing: all of it next time
-      if (const NoticedSignals noticed = signals_.take(); noticed.ending != 0) {
-        throw ProgramEnd{ProgramEnd::Way::Signal, noticed.ending};
-      } else {
-        signals_.putBack(noticed);  // a stop, seen to where the program looks next
-      }
-      return;
-    case Sent::Failed:
-      hangUp();
-  }
 }
 
 void TtySession::hangUp() {

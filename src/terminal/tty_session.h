@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <source_location>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,24 +49,39 @@ class TtySession final : public Terminal {
  private:
   using Clock = std::chrono::steady_clock;
 
+  // Whether what a signal calls for (a redraw after a resize or a continue) is drawn at once,
+  // or left for the next show(), which draws anyway.
+  enum class Draw : bool { Later, Now };
+  // What, besides its deadline, cuts a write short: a signal that ends the program, or a stop as
+  // well.
+  enum class CutBy : bool { Ending, EndingOrStop };
+  // What a sleep wakes for on the terminal: its input, or (without room for keys) a hang-up only.
+  enum class Listen : bool { HangUpOnly, Input };
+
   void enterRaw() noexcept;
   void leaveRaw() noexcept;
   void armCrashRestore() noexcept;
-  // Writes until the deadline; a signal that ends the program (or, where asked, stops it) cuts
-  // the writing short, and is kept for the next look.
-  Sent put(std::string_view bytes, Clock::time_point deadline, bool cutByStop = false) noexcept;
-  void serviceSignals(bool drawNow);
-  void stopProcess(bool drawNow);
-  void takeOver(bool drawNow);
-  void redraw(bool drawNow);
+  // The one write to the terminal: until the deadline, or until a signal that `cut` names comes
+  // (it is kept for the next look).
+  Sent writeBefore(std::string_view bytes, Clock::time_point deadline, CutBy cut) noexcept;
+  // A frame or the bell: one that cannot leave for a while is given up and drawn whole later;
+  // an ending signal meanwhile ends the program, a stop is seen to where it looks next.
+  void sendFrame(std::string_view bytes);
+  // The terminal given back with its last frame, within the hand-back's deadline.
+  void handBackWithin(std::string_view frame) noexcept;
+  void serviceSignals(Draw draw);
+  void stopProcess(Draw draw);
+  void takeOver(Draw draw);
+  void redraw(Draw draw);
   void readAvailable();
-  void watchForBreakWhileFull();
+  // What the terminal holds, up to the size given; none when it holds nothing.
+  std::size_t readSome(std::span<std::uint8_t> into);
   void expireEscape(Clock::time_point now);
   std::optional<Key> nextKey();
-  // Whether the watched descriptor (-1: none) can be read.
-  bool sleepUntil(std::optional<Clock::time_point> until, bool forInput, int watched = -1);
+  // Sleeps until the time (none: for ever), a signal, the terminal's input or hang-up, or the
+  // watched descriptor (-1: none) readable; says whether it was that.
+  bool sleepUntil(std::optional<Clock::time_point> until, Listen listen, int watched = -1);
   bool tooSmall() const noexcept;
-  void send(std::string_view bytes);
   [[noreturn]] static void hangUp();
 
   RawMode device_;       // first in, last out: it owns the descriptor

@@ -721,6 +721,8 @@ TEST_P(StandInEnds, NothingThePlayerStartedReachesTheScreenOrOutlivesTheSong) {
     session.send("list" + std::string(keys::kEnter));
   } else if (how == "Sigterm") {
     session.signal(SIGTERM);
+  } else if (how == "Sighup") {
+    session.signal(SIGHUP);
   } else {
     session.hangUp();
   }
@@ -736,6 +738,7 @@ INSTANTIATE_TEST_SUITE_P(How, StandInEnds,
                                            StandInEnd{"Esc", ExitStatus::exited(0)},
                                            StandInEnd{"Enter", ExitStatus::exited(0)},
                                            StandInEnd{"Sigterm", ExitStatus::killedBy(SIGTERM)},
+                                           StandInEnd{"Sighup", ExitStatus::killedBy(SIGHUP)},
                                            StandInEnd{"HangUp", ExitStatus::killedBy(SIGHUP)}),
                          [](const auto& info) { return std::string(info.param.name); });
 

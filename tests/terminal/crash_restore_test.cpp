@@ -15,10 +15,15 @@
 #include <csignal>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <source_location>
 #include <string>
+#include <string_view>
 
 #include "terminal/renderer.h"
+#include "terminal/signals.h"
 #include "terminal/tty_session.h"
+#include "text/failure.h"
 
 namespace melvane {
 namespace {
@@ -81,19 +86,30 @@ Screen someScreen() {
   return screen;
 }
 
+// The restore a crash sends is the one the terminal needs by then: with the cursor's own shape
+// back once a shape was set.
 TEST(CrashRestore, StdTerminateGivesTheTerminalBackThenAborts) {
-  termios found{};
-  const Ended ended = runInChild(
-      [](TtySession& session) {
-        session.show(someScreen(), {});
-        std::terminate();
-      },
-      found);
-  ASSERT_TRUE(WIFSIGNALED(ended.status));
-  EXPECT_EQ(WTERMSIG(ended.status), SIGABRT);
-  EXPECT_TRUE(ended.output.ends_with(RestoreSequence)) << "the restore was the last thing sent";
-  EXPECT_EQ(countOf(ended.output, RestoreSequence), 1U) << "given back once, not again on abort";
-  EXPECT_TRUE(sameModes(ended.modes, found));
+  struct Case {
+    const char* name;
+    CursorShape shape;
+    std::string_view restore;
+  };
+  for (const Case& c : {Case{"no shape set", CursorShape::Hidden, RestoreSequence},
+                        Case{"a shape set", CursorShape::Underline, RestoreWithShape}}) {
+    SCOPED_TRACE(c.name);
+    termios found{};
+    const Ended ended = runInChild(
+        [&](TtySession& session) {
+          session.show(someScreen(), {c.shape, {2, 2}});
+          std::terminate();
+        },
+        found);
+    ASSERT_TRUE(WIFSIGNALED(ended.status));
+    EXPECT_EQ(WTERMSIG(ended.status), SIGABRT);
+    EXPECT_TRUE(ended.output.ends_with(c.restore)) << "the restore was the last thing sent";
+    EXPECT_EQ(countOf(ended.output, c.restore), 1U) << "given back once, not again on abort";
+    EXPECT_TRUE(sameModes(ended.modes, found));
+  }
 }
 
 TEST(CrashRestore, AFaultGivesTheTerminalBackThenGoesOnAsBefore) {
@@ -125,6 +141,28 @@ TEST(CrashRestore, AnEndingSignalNotLookedAtEndsTheProcessOnceTheSessionIsGone) 
   EXPECT_EQ(WTERMSIG(ended.status), SIGTERM);
   EXPECT_TRUE(ended.output.ends_with(RestoreSequence));
   EXPECT_TRUE(sameModes(ended.modes, found));
+}
+
+// The handlers have one pipe and one terminal: a second watch while one exists is refused, and
+// leaves the first as it was; once the first is gone, another may be made.
+TEST(SignalWatchTest, ASecondWatchWhileOneExistsFails) {
+  const auto here = std::source_location::current();
+  struct sigaction before {};
+  ::sigaction(SIGWINCH, nullptr, &before);
+  std::optional<SignalWatch> first(std::in_place, here);
+  try {
+    SignalWatch second(here);
+    ADD_FAILURE() << "a second watch was made";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), FailureCode::DeviceUnavailable);
+  }
+  ::raise(SIGWINCH);
+  EXPECT_TRUE(first->take().resized) << "the first still watches";
+  first.reset();
+  struct sigaction after {};
+  ::sigaction(SIGWINCH, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler) << "the actions given back as they were";
+  EXPECT_NO_THROW(SignalWatch again(here));
 }
 
 }  // namespace

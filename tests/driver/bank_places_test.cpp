@@ -4,13 +4,13 @@
 #include "driver/bank_places.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/other_user.h"
 #include "support/temp_dir.h"
 
 namespace melvane {
@@ -109,17 +109,23 @@ TEST_F(FindBankTest, OnlyThatName) {
   EXPECT_EQ(found(), std::nullopt);
 }
 
-// A shared directory that cannot be read is passed over, not a failure of the program (the
-// superuser reads every directory, so only another user can tell).
-TEST_F(FindBankTest, AnUnreadableDirectoryIsPassedOver) {
-  root_.write("SONGS/WALTZ.ROL");
-  bank("home/melvane/STANDARD.BNK");
-  bank("usr/melvane/STANDARD.BNK");
-  ::chmod(at("home/melvane").c_str(), 0);
-  const std::optional<std::string> bank = found();
-  ::chmod(at("home/melvane").c_str(), 0700);
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every directory";
-  EXPECT_EQ(bank, at("usr/melvane/STANDARD.BNK"));
+// A shared directory that cannot be read is passed over, not a failure of the program. The
+// superuser reads every directory, so the search runs as an ordinary user.
+TEST(FindBank, AnUnreadableSharedDirectoryIsPassedOver) {
+  const testing::TempDir root(testing::TempDir::Reach::Everyone);
+  root.write("SONGS/WALTZ.ROL");
+  root.write("home/melvane/STANDARD.BNK", "bank");
+  root.write("usr/melvane/STANDARD.BNK", "bank");
+  std::filesystem::permissions(root.path() / "home/melvane", std::filesystem::perms::none);
+  const std::string expected = (root.path() / "usr/melvane/STANDARD.BNK").string();
+  const int result = testing::resultAsOrdinaryUser(root.path(), [&] {
+    const DosDrive drive;
+    const Directories shared = {(root.path() / "home/melvane").string(),
+                                (root.path() / "usr/melvane").string()};
+    return findBank(drive, "SONGS\\", shared) == expected ? 0 : 1;
+  });
+  ASSERT_NE(result, testing::NoOrdinaryUser) << "cannot run as an ordinary user here";
+  EXPECT_EQ(result, 0) << "the unreadable directory passed over, the next one's bank found";
 }
 
 }  // namespace

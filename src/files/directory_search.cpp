@@ -37,8 +37,8 @@ bool isFound(const std::string& directory, const DosEntry& entry) {
 // Only the entries whose DOS extension the pattern accepts need names: the others cannot take
 // any of their names. Of those, only the first in listing order are kept, up to the last of the
 // first MaxNames that are found; that needs the look at each entry's type while reading, and
-// is possible only when the pattern takes every name (else whether an entry is found depends on
-// its name, and so on the entries after it).
+// is possible only when the pattern takes every name (else whether an entry is shown depends
+// on its DOS name, known only once every entry before it in order has been read).
 const Listing& DirectorySearch::readEntries(const std::string& directory, const DosPattern& wanted,
                                             const std::source_location& where) {
   cache_->startReading(directory);

@@ -181,15 +181,19 @@ TEST(DirectorySearch, TheThousandKeptOfALargerDirectoryAreTheFirstInOrder) {
   const fs::path songs = temp.path() / "s";
   fs::create_directory(songs);
   std::vector<std::string> files;
-  for (int i = 0; i < 300; ++i) files.push_back("A" + std::to_string(1000 + i) + ".rol");
-  for (int i = 0; i < 1300; ++i) files.push_back("My Long Song " + std::to_string(i) + ".rol");
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) about "literal" + std::string at -O3.
+  for (int i = 0; i < 300; ++i) files.push_back(std::string("A").append(std::to_string(1000 + i)));
+  for (int i = 0; i < 1300; ++i) {
+    files.push_back(std::string("My Long Song ").append(std::to_string(i)));
+  }
+  for (std::string& name : files) name.append(".rol");
   for (const char* name : {".My Long Song.rol", ".hidden.rol", "a1003.rol", "MYLONG~5.ROL",
                            "mylon~12.rol", "MYLO~123.ROL", "MYLONG~1", "MYLONG~3.ROLX"}) {
     files.emplace_back(name);
   }
   std::mt19937 random(11);
   std::shuffle(files.begin(), files.end(), random);
-  for (const std::string& name : files) temp.write("s/" + name);
+  for (const std::string& name : files) temp.write(std::string("s/").append(name));
   for (const char* name : {"A1004.ROL", "My Long Song 50 dir.rol", "My Long Song 7.rolx"}) {
     fs::create_directory(songs / name);
   }
@@ -203,7 +207,7 @@ TEST(DirectorySearch, TheThousandKeptOfALargerDirectoryAreTheFirstInOrder) {
   DirectorySearch search(drive, std::chrono::milliseconds(0));
   for (const char* pattern : {"*.rol", "*.ROL", "my*.rol", "????????.rol", "*.rol"}) {
     const std::vector<std::string> expected = everyEntryNamed(songs, pattern);
-    EXPECT_EQ(allNames(search, std::string("s\\") + pattern), expected) << pattern;
+    EXPECT_EQ(allNames(search, std::string("s\\").append(pattern)), expected) << pattern;
   }
   const std::vector<std::string> expected = everyEntryNamed(songs, "*.rol");
   ASSERT_EQ(expected.size(), DirectorySearch::MaxNames);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -66,7 +67,24 @@ struct FirstPage {
   bool endedWell = false;  // Esc then ended the program with status 0
   double seconds = 0;      // from the start to the last byte of the first page
   long peakKb = 0;         // peak resident memory of the whole run
+  long programPeakKb = 0;  // the program's own peak up to the first page (VmHWM): the run's
+                           // peak also counts the pages shared with the benchmark at the fork
 };
+
+// A process's peak resident memory since its exec, in kB; 0 when it cannot be read.
+inline long peakResidentKb(pid_t process) {
+  const std::string path = "/proc/" + std::to_string(process) + "/status";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buffer[4096];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (n <= 0) return 0;
+  const std::string_view status(buffer, static_cast<std::size_t>(n));
+  const auto at = status.find("VmHWM:");
+  if (at == std::string_view::npos) return 0;
+  return std::strtol(buffer + at + 6, nullptr, 10);
+}
 
 // Starts the program in the directory on an 80 x 25 pseudo-terminal, answers the prompt when
 // one is given, waits for the first page (its last name, then quiet), and ends it with Esc.
@@ -93,6 +111,7 @@ inline FirstPage runToFirstPage(const std::filesystem::path& directory,
   result.drawn = readUntil(master, seen, lastName, deadline);
   result.seconds =
       std::chrono::duration<double>(readUntilQuiet(master, seen, deadline) - start).count();
+  result.programPeakKb = peakResidentKb(child);
   writeAll(master, "\x1b");
   int status = 0;
   rusage usage{};

@@ -16,7 +16,7 @@ namespace melvane {
 
 class DosPattern;
 class ListingCache;
-struct DosEntry;
+struct Listing;
 
 class DirectorySearch {
  public:
@@ -39,8 +39,8 @@ class DirectorySearch {
 
  private:
   std::string nextName();
-  const std::vector<DosEntry>& readEntries(const std::string& directory, const DosPattern& wanted,
-                                           const std::source_location& where);
+  const Listing& readEntries(const std::string& directory, const DosPattern& wanted,
+                             const std::source_location& where);
 
   const DosDrive& drive_;
   // The directory is read when a search starts (unless the last search read it and it has not

@@ -78,13 +78,22 @@ std::string dosExtensionOf(std::string_view hostName) {
   return dosCharactersOf(hostName.substr(dot + 1), ExtensionLength);
 }
 
-void assignDosNames(std::vector<DosEntry>& entries) {
+bool looksLikeAlias(std::string_view dosName) noexcept {
+  const auto name = dosName.substr(0, dosName.find('.'));
+  const auto tilde = name.rfind('~');
+  if (tilde == std::string_view::npos || tilde + 1 == name.size()) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(tilde) + 1, name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void assignDosNames(std::vector<DosEntry>& entries,
+                    const std::unordered_set<std::string>& alsoTaken) {
   std::sort(entries.begin(), entries.end(), [](const DosEntry& a, const DosEntry& b) {
     return listsBefore(a.hostName, b.hostName);
   });
   // Names that fit are taken first, so that an alias never takes a real file's own name.
   std::unordered_set<std::string> taken;
-  taken.reserve(entries.size());
+  taken.reserve(entries.size() + alsoTaken.size());
   std::vector<DosEntry*> needingAlias;
   for (DosEntry& entry : entries) {
     if (fitsDosForm(entry.hostName)) {
@@ -96,6 +105,8 @@ void assignDosNames(std::vector<DosEntry>& entries) {
     }
     needingAlias.push_back(&entry);
   }
+  // The names further on only now: an entry here may be one of them and keeps its own name.
+  taken.insert(alsoTaken.begin(), alsoTaken.end());
   // The next number to try per stem and extension: numbers only ever get taken, so a number
   // once found taken stays taken and the search for the smallest free one can resume there.
   std::unordered_map<std::string, unsigned> nextNumber;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace melvane {
@@ -25,8 +26,15 @@ bool fitsDosForm(std::string_view hostName) noexcept;
 // name when they share this, so a directory can be named one extension at a time.
 std::string dosExtensionOf(std::string_view hostName);
 
+// Whether a DOS name has the shape of an alias: its name part ends in "~" and digits. Only a
+// plain name of that shape can stand in the way of an alias.
+bool looksLikeAlias(std::string_view dosName) noexcept;
+
 // Sorts the entries into listing order and gives each its DOS name. The entries must be every
-// entry of the directory whose DOS extension is among theirs.
-void assignDosNames(std::vector<DosEntry>& entries);
+// entry of the directory whose DOS extension is among theirs; or the first of those in listing
+// order, with `alsoTaken` holding the plain names of the rest that look like aliases (a name
+// depends only on the entries before it and on which plain names the directory holds).
+void assignDosNames(std::vector<DosEntry>& entries,
+                    const std::unordered_set<std::string>& alsoTaken = {});
 
 }  // namespace melvane

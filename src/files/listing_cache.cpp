@@ -7,29 +7,29 @@ void ListingCache::startReading(const std::string& directory) {
   directory_ = directory;
   extensions_.clear();
   identity_.reset();
-  entries_.clear();
+  listing_ = {};
   readingStarted_ = std::chrono::system_clock::now();
 }
 
-const std::vector<DosEntry>& ListingCache::keep(std::string_view extensions,
-                                                std::optional<DirectoryIdentity> identity,
-                                                std::vector<DosEntry> entries) {
+const Listing& ListingCache::keep(std::string_view extensions,
+                                  std::optional<DirectoryIdentity> identity, Listing listing) {
   extensions_ = extensions;
   const auto trustedBefore = readingStarted_ - settled_;
   if (identity && identity->changed < trustedBefore && identity->modified < trustedBefore) {
     identity_ = identity;
   }
-  entries_ = std::move(entries);
-  return entries_;
+  listing_ = std::move(listing);
+  return listing_;
 }
 
-const std::vector<DosEntry>* ListingCache::find(const std::string& directory,
-                                                std::string_view extensions) {
+const Listing* ListingCache::find(const std::string& directory, std::string_view extensions,
+                                  bool everyName) {
   if (!identity_ || directory != directory_ || extensions != extensions_) return nullptr;
+  if (!listing_.complete && !everyName) return nullptr;
   // Any change to the entries since the reading gave the directory a later change time.
   const HostResult<DirectoryIdentity> now = identityOf(directory_);
   if (!now || *now != *identity_) return nullptr;
-  return &entries_;
+  return &listing_;
 }
 
 }  // namespace melvane

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The named entries of the directory the last search read, kept for the next search of the
-// same directory while it has not changed: the program searches every directory twice, and
-// reading a large directory costs far more than one look at its change time.
+// The listing of the directory the last search read (its first entries, named), kept for the
+// next search of the same directory while it has not changed: the program searches every
+// directory twice, and reading a large directory costs far more than one look at its change
+// time.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "files/dos_names.h"
+#include "files/first_entries.h"
 #include "host/host_directory.h"
 
 namespace melvane {
@@ -25,18 +25,19 @@ class ListingCache {
   explicit ListingCache(std::chrono::milliseconds settled = DefaultSettled) noexcept
       : settled_(settled) {}
 
-  // The kept entries, when they were read from this directory for the same extensions and the
-  // directory has not changed since; else nothing.
-  const std::vector<DosEntry>* find(const std::string& directory, std::string_view extensions);
+  // The kept listing, when it was read from this directory for the same extensions, the
+  // directory has not changed since, and the listing serves the search: a complete one any
+  // search, the first entries only a search whose pattern takes every name of the extensions
+  // (`everyName`, as the one that chose them); else nothing.
+  const Listing* find(const std::string& directory, std::string_view extensions, bool everyName);
 
   // Forgets the kept entries; call right before reading the directory.
   void startReading(const std::string& directory);
 
-  // Keeps the entries read since startReading, with the directory's identity after reading
-  // them (nothing when it is not known), and returns them.
-  const std::vector<DosEntry>& keep(std::string_view extensions,
-                                    std::optional<DirectoryIdentity> identity,
-                                    std::vector<DosEntry> entries);
+  // Keeps the listing read since startReading, with the directory's identity after reading it
+  // (nothing when it is not known), and returns it.
+  const Listing& keep(std::string_view extensions, std::optional<DirectoryIdentity> identity,
+                      Listing listing);
 
  private:
   std::chrono::milliseconds settled_;
@@ -44,7 +45,7 @@ class ListingCache {
   std::string extensions_;
   std::chrono::system_clock::time_point readingStarted_;
   std::optional<DirectoryIdentity> identity_;  // set only while the listing may be trusted
-  std::vector<DosEntry> entries_;
+  Listing listing_;
 };
 
 }  // namespace melvane

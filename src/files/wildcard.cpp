@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "files/wildcard.h"
 
+#include <algorithm>
 #include <span>
 
 #include "files/name_rules.h"
@@ -52,6 +53,11 @@ bool DosPattern::matches(std::string_view dosName) const noexcept {
 
 bool DosPattern::matchesExtension(std::string_view dosExtension) const noexcept {
   return partMatches(std::span(fields_).last(ExtensionLength), dosExtension);
+}
+
+bool DosPattern::takesEveryName() const noexcept {
+  const auto name = std::span(fields_).first(NamePartLength);
+  return std::all_of(name.begin(), name.end(), [](char c) { return c == '?'; });
 }
 
 }  // namespace melvane

@@ -16,6 +16,8 @@ class DosPattern {
 
   bool matches(std::string_view dosName) const noexcept;
   bool matchesExtension(std::string_view dosExtension) const noexcept;
+  // Whether the name part is all "?": then a name matches when its extension does.
+  bool takesEveryName() const noexcept;
   // The extension part as matched: three characters, "?" for any.
   std::string_view extensionField() const noexcept {
     return std::string_view(fields_.data() + NamePartLength, ExtensionLength);

@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "files/dos_names.h"
+#include "files/wildcard.h"
 #include "support/failure_of.h"
 #include "support/other_user.h"
 #include "support/temp_dir.h"
@@ -144,6 +148,73 @@ TEST(DirectorySearch, KeepsTheFirstThousand) {
   ASSERT_EQ(names.size(), DirectorySearch::MaxNames);
   EXPECT_EQ(names.front(), "10000.ROL");
   EXPECT_EQ(names.back(), "10999.ROL");
+}
+
+// The names a search of the directory gives, found the simple way: every entry of the extension
+// named at once, in order, then the first thousand that are not hidden and are ordinary files.
+std::vector<std::string> everyEntryNamed(const fs::path& directory, std::string_view pattern) {
+  const DosPattern wanted(pattern);
+  std::vector<DosEntry> all;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (wanted.matchesExtension(dosExtensionOf(name))) all.push_back({name, {}, 0});
+  }
+  assignDosNames(all);
+  std::vector<std::string> names;
+  for (const DosEntry& entry : all) {
+    if (names.size() == DirectorySearch::MaxNames) break;
+    std::error_code ignored;
+    if (entry.hostName.front() != '.' && wanted.matches(entry.dosName) &&
+        fs::is_regular_file(directory / entry.hostName, ignored)) {
+      names.push_back(entry.dosName);
+    }
+  }
+  return names;
+}
+
+// More songs than are kept, made in random order: long names sharing one stem (their aliases
+// run on past the thousand kept), with what must not be found among the first thousand in
+// order (directories taking a plain name or a number, hidden names, links, a FIFO) and plain
+// names shaped like aliases after them.
+TEST(DirectorySearch, TheThousandKeptOfALargerDirectoryAreTheFirstInOrder) {
+  const testing::TempDir temp;
+  const fs::path songs = temp.path() / "s";
+  fs::create_directory(songs);
+  std::vector<std::string> files;
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) about "literal" + std::string at -O3.
+  for (int i = 0; i < 300; ++i) files.push_back(std::string("A").append(std::to_string(1000 + i)));
+  for (int i = 0; i < 1300; ++i) {
+    files.push_back(std::string("My Long Song ").append(std::to_string(i)));
+  }
+  for (std::string& name : files) name.append(".rol");
+  for (const char* name : {".My Long Song.rol", ".hidden.rol", "a1003.rol", "MYLONG~5.ROL",
+                           "mylon~12.rol", "MYLO~123.ROL", "MYLONG~1", "MYLONG~3.ROLX"}) {
+    files.emplace_back(name);
+  }
+  std::mt19937 random(11);
+  std::shuffle(files.begin(), files.end(), random);
+  for (const std::string& name : files) temp.write(std::string("s/").append(name));
+  for (const char* name : {"A1004.ROL", "My Long Song 50 dir.rol", "My Long Song 7.rolx"}) {
+    fs::create_directory(songs / name);
+  }
+  fs::create_symlink("nowhere", songs / "My Long Song 200 gone.rol");
+  fs::create_symlink("A1000.rol", songs / "My Long Song 300 link.rol");
+  fs::create_symlink("A1004.ROL", songs / "My Long Song 301 dirlink.rol");
+  ASSERT_EQ(::mkfifo((songs / "My Long Song 400 pipe.rol").c_str(), 0600), 0);
+
+  const testing::WorkingDirectory in(temp.path());
+  const DosDrive drive;
+  DirectorySearch search(drive, std::chrono::milliseconds(0));
+  for (const char* pattern : {"*.rol", "*.ROL", "my*.rol", "????????.rol", "*.rol"}) {
+    const std::vector<std::string> expected = everyEntryNamed(songs, pattern);
+    EXPECT_EQ(allNames(search, std::string("s\\").append(pattern)), expected) << pattern;
+  }
+  const std::vector<std::string> expected = everyEntryNamed(songs, "*.rol");
+  ASSERT_EQ(expected.size(), DirectorySearch::MaxNames);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), "MYLONG~5.ROL"), 0);
+  for (const char* aliased : {"A1003~1.ROL", "A1004~1.ROL"}) {
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), aliased), 1) << aliased;
+  }
 }
 
 TEST(DirectorySearch, FindsSongsFromAHiddenWorkingDirectory) {

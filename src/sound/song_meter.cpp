@@ -5,7 +5,8 @@
 
 namespace melvane {
 
-SongMeter::SongMeter(std::string song, std::string bank) {
+SongMeter::SongMeter(std::string song, std::string bank, std::int64_t mostTicks)
+    : mostTicks_(mostTicks) {
   LoadedSong loaded = loadRolSong(chip_, std::move(song), std::move(bank));
   player_ = std::move(loaded.player);
   over_ = !player_;
@@ -23,7 +24,7 @@ bool SongMeter::advance(std::int64_t ticks) {
     if (!more) {
       length_ = std::chrono::milliseconds(frames_ * 1000 / SampleRate);
       over_ = true;
-    } else if (ticks_ >= MostTicks) {
+    } else if (ticks_ >= mostTicks_) {
       over_ = true;
     }
     if (over_) {

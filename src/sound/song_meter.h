@@ -22,7 +22,8 @@ class SongMeter {
   // Past this many ticks (hours of music at any tempo a song uses) a song's length is not told.
   static constexpr std::int64_t MostTicks = std::int64_t{1} << 24;
 
-  SongMeter(std::string song, std::string bank);
+  // mostTicks: where measuring gives up (MostTicks but in tests).
+  SongMeter(std::string song, std::string bank, std::int64_t mostTicks = MostTicks);
   ~SongMeter();
   SongMeter(const SongMeter&) = delete;
   SongMeter& operator=(const SongMeter&) = delete;
@@ -31,13 +32,14 @@ class SongMeter {
   // a length.
   bool advance(std::int64_t ticks);
   // The length, once measured; none while measuring, and none for a song that did not load or
-  // runs past MostTicks.
+  // runs past mostTicks.
   std::optional<std::chrono::milliseconds> length() const noexcept;
 
  private:
   CSilentopl chip_;
   std::unique_ptr<CPlayer> player_;
   TickPace pace_;
+  std::int64_t mostTicks_;
   std::int64_t ticks_ = 0;
   std::int64_t frames_ = 0;
   bool over_ = false;

@@ -66,6 +66,24 @@ TEST(SongMeter, ASongThatDoesNotLoadHasNoLength) {
   }
 }
 
+// No song the ROL format can hold runs as long as the meter measures (a voice holds at most
+// 65,535 ticks), so the cap is proved on a lower one: past it the song has no length, rather
+// than the length of what was measured.
+TEST(SongMeter, ASongLongerThanItMeasuresHasNoLength) {
+  const std::string song = rolSong(40, 7);  // 281 ticks with the one its end sounds on
+  for (const std::int64_t cap : {std::int64_t{1}, std::int64_t{100}, std::int64_t{280}}) {
+    SongMeter meter(song, instrumentBank(), cap);
+    std::int64_t slices = 0;
+    while (!meter.advance(3)) ++slices;
+    EXPECT_EQ(slices, (cap + 2) / 3 - 1) << "gives up at the cap of " << cap;
+    EXPECT_FALSE(meter.length().has_value()) << "a cap of " << cap;
+  }
+  SongMeter whole(song, instrumentBank(), 281);
+  EXPECT_TRUE(whole.advance(SongMeter::MostTicks));
+  ASSERT_TRUE(whole.length().has_value()) << "a song that ends on the cap's tick is measured";
+  EXPECT_EQ(whole.length()->count(), renderedLength(song));
+}
+
 TEST(SongMeter, NothingIsToldWhileItMeasures) {
   SongMeter meter(rolSong(100, 4), instrumentBank());
   EXPECT_FALSE(meter.advance(10));

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "browser/browse.h"
+#include "support/scripted_terminal.h"
 #include "support/song_fixtures.h"
 #include "support/sound_capture.h"
 #include "support/temp_dir.h"
@@ -198,6 +200,38 @@ TEST_F(SoundPreviewTest, WithoutALengthTheTimeShowsAlone) {
   time.now = start + 6005s;
   EXPECT_EQ(preview.news(), (PreviewStatus{rowOf("100:05"), false})) << "minutes of any width";
   preview.stop();
+  EXPECT_TRUE(noChildProcess());
+}
+
+// The browser's key wait with the real preview: a wake-up at the next second while a song
+// plays, none before "p" nor once "p" has stopped it.
+TEST_F(SoundPreviewTest, TheBrowsersWaitWakesForTheTimeOnlyWhileASongPlays) {
+  if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
+  songs_.write("WALTZ.ROL", testing::shortSong());
+  songs_.write("STANDARD.BNK", testing::instrumentBank());
+  const std::string player = sound_.write("player", "#!/bin/sh\nexec sleep 60\n").string();
+  ::chmod(player.c_str(), 0700);
+  TestTime time;
+  SoundPreview preview(drive_, "", player, {}, time.clock());
+  PageGrid grid;
+  grid.at(1, 1, 1).name = "WALTZ";
+  // Each key wait that finds no key sleeps on what the preview names: the script wakes each
+  // one at once, and ends in the last.
+  testing::ScriptedTerminal terminal;
+  terminal.wakeIdle();
+  terminal.type(characterKey('p'));
+  terminal.wakeIdle();
+  terminal.type(characterKey('p'));
+  terminal.idlePollsLeft = 0;
+  Console console(terminal);
+  EXPECT_THROW(browse(console, grid, preview), testing::ScriptEnded);
+  ASSERT_EQ(terminal.watches.size(), 3U);
+  EXPECT_EQ(terminal.watches[0].until, std::nullopt) << "before p";
+  EXPECT_EQ(terminal.watches[0].readable, -1);
+  EXPECT_EQ(terminal.watches[1].until, time.now + 1s) << "while the song plays";
+  EXPECT_GE(terminal.watches[1].readable, 0);
+  EXPECT_EQ(terminal.watches[2].until, std::nullopt) << "after p stopped it";
+  EXPECT_EQ(terminal.watches[2].readable, -1);
   EXPECT_TRUE(noChildProcess());
 }
 

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "harness/fault_run.h"
-#include "harness/texts.h"
 #include "harness/keys.h"
 #include "harness/pty_session.h"
 #include "harness/scratch_directory.h"
+#include "harness/texts.h"
 #include "support/song_names.h"
 
 namespace melvane::e2e {

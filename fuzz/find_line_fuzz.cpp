@@ -200,17 +200,18 @@ class FuzzTerminal final : public Terminal {
   }
   void bell() override { ++bells; }
   std::optional<Key> takeKey() override { return std::nullopt; }
-  std::optional<Key> awaitKey(std::chrono::milliseconds) override {
+  Woken await(const Watch&) override {
     if (keys_.empty()) throw Done{};
     const Key key = keys_.front();
     keys_.pop_front();
     const std::vector<Key> follow = model_.press(key);
     keys_.insert(keys_.begin(), follow.begin(), follow.end());
-    return key;
+    return {Woken::By::Key, key};
   }
   void discardKeys() override {}
   void pause(std::chrono::milliseconds) override {}
   void suspend() override {}
+  void setJobStopHook(JobStopHook*) noexcept override {}
   void handBack(const Screen&, Position) override {}
 
   int bells = 0;

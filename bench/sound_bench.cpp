@@ -3,7 +3,8 @@
 // (ALSA's "default" made a file plugin writing into a FIFO; the time the first byte can be
 // read), and from "p" typed at the program's terminal to the same; the player's processor time
 // while the FIFO is drained at the pace of real playing (counter "cpu_percent", of one core),
-// alone and in the program (with the program's own time meanwhile); and for comparison what
+// alone and in the program (with the program's own time, wake-ups and terminal bytes
+// meanwhile, and its wake-ups once the song is stopped); and for comparison what
 // each of AdPlug's OPL emulators costs to render a minute of song in this process (counter
 // "cpu_percent" too).
 #include <benchmark/benchmark.h>
@@ -205,12 +206,18 @@ class ProgramOnPty {
   bool ready() const noexcept { return ready_; }
   pid_t pid() const noexcept { return pid_; }
   void press(std::string_view keys) const { bench::writeAll(master_, keys); }
-  // Reads what the program has drawn, so that it never waits on a full terminal.
-  void drain() const {
+  // Reads what the program has drawn, so that it never waits on a full terminal; gives how
+  // many bytes that was.
+  std::size_t drain() const {
     char buffer[8192];
+    std::size_t bytes = 0;
     pollfd ready{master_, POLLIN, 0};
-    while (::poll(&ready, 1, 0) == 1 && ::read(master_, buffer, sizeof buffer) > 0) {
+    while (::poll(&ready, 1, 0) == 1) {
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      bytes += static_cast<std::size_t>(n);
     }
+    return bytes;
   }
   // The program's one child, the player, or 0.
   pid_t player() const {
@@ -272,9 +279,22 @@ void KeyToFirstSound(benchmark::State& state) {
 }
 BENCHMARK(KeyToFirstSound)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// The times the process went to sleep (its voluntary context switches, which count every
+// wake-up too).
+long sleepsOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
 // A song played by the program for ten seconds, the FIFO drained at the pace of real playing:
 // the player's processor time as a share of one core ("player_cpu_percent"), and the
-// program's own while it waits for keys ("program_cpu_ms": it sleeps until the song ends).
+// program's own while it waits for keys ("program_cpu_ms"); the program's wake-ups meanwhile
+// ("program_wakeups_per_10s": one a second for row 24's time, and one for the song's length)
+// and the bytes it sent the terminal ("terminal_bytes_per_10s"). Then, the song stopped, its
+// wake-ups during ten seconds of nothing playing ("wakeups_after_song_per_10s": none).
 void ProgramWhilePlaying(benchmark::State& state) {
   if (!soundBuiltIn()) {
     state.SkipWithError("built without sound");
@@ -289,6 +309,9 @@ void ProgramWhilePlaying(benchmark::State& state) {
   }
   double playerPercent = 0;
   double programMs = 0;
+  long wakeUps = 0;
+  std::size_t terminalBytes = 0;
+  long wakeUpsAfter = 0;
   for (auto _ : state) {
     const int fifo = stage.openFifo();
     program.press("p");
@@ -303,21 +326,31 @@ void ProgramWhilePlaying(benchmark::State& state) {
     program.drain();
     const double playerBefore = secondsOf(playerClock);
     const double programBefore = secondsOf(programClock);
+    const long sleepsBefore = sleepsOf(program.pid());
     const auto begun = Clock::now();
     const double taken = drainAtPace(fifo, Seconds);
     benchmark::DoNotOptimize(taken);
     const double playerCpu = secondsOf(playerClock) - playerBefore;
     const double programCpu = secondsOf(programClock) - programBefore;
+    wakeUps = sleepsOf(program.pid()) - sleepsBefore;
     const double wall = std::chrono::duration<double>(Clock::now() - begun).count();
+    terminalBytes = program.drain();
     program.press("p");
     drainToEnd(fifo);
     ::close(fifo);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     program.drain();
+    const long idleBefore = sleepsOf(program.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    wakeUpsAfter = sleepsOf(program.pid()) - idleBefore;
     playerPercent = 100 * playerCpu / wall;
     programMs = 1000 * programCpu;
   }
   state.counters["player_cpu_percent"] = playerPercent;
   state.counters["program_cpu_ms"] = programMs;
+  state.counters["program_wakeups_per_10s"] = static_cast<double>(wakeUps);
+  state.counters["terminal_bytes_per_10s"] = static_cast<double>(terminalBytes);
+  state.counters["wakeups_after_song_per_10s"] = static_cast<double>(wakeUpsAfter);
 }
 BENCHMARK(ProgramWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond);
 

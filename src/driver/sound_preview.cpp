@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "driver/sound_preview.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "files/name_lookup.h"
@@ -17,10 +19,11 @@ PreviewStatus statusOf(PlayStatus status, std::string_view name) {
 }  // namespace
 
 SoundPreview::SoundPreview(const DosDrive& drive, std::string searchPath, std::string player,
-                           std::vector<std::string> sharedBankDirectories)
+                           std::vector<std::string> sharedBankDirectories, Now now)
     : drive_(drive),
       searchPath_(std::move(searchPath)),
       sharedBankDirectories_(std::move(sharedBankDirectories)),
+      now_(std::move(now)),
       player_(std::move(player)) {}
 
 PreviewStatus SoundPreview::toggle(std::string_view name) {
@@ -32,7 +35,12 @@ PreviewStatus SoundPreview::toggle(std::string_view name) {
   }
   player_.stop();
   playing_ = name;
-  return statusOf(start(name), name);
+  const PlayStatus status = start(name);
+  if (status != PlayStatus::Playing) return statusOf(status, name);
+  // The first sound comes a few milliseconds after the start: the clock counts from here.
+  clock_.start(now_());
+  told_ = playingNow();
+  return {told_, false};
 }
 
 PlayStatus SoundPreview::start(std::string_view name) {
@@ -45,15 +53,37 @@ PlayStatus SoundPreview::start(std::string_view name) {
   return player_.start(*song, *bank);
 }
 
+std::string SoundPreview::playingNow() const {
+  const std::chrono::seconds played = clock_.played(now_());
+  const auto length = player_.length();
+  if (!length) return playingLine(playing_, played, std::nullopt);
+  // A player slower than the clock (a busy machine) has not played more than the song.
+  const auto whole = std::chrono::floor<std::chrono::seconds>(*length);
+  return playingLine(playing_, std::min(played, whole), whole);
+}
+
 Watch SoundPreview::watch() const {
-  return {player_.channel(), std::nullopt};
+  if (!player_.playing()) return {};
+  return {player_.channel(), clock_.nextSecond(now_())};
 }
 
 std::optional<PreviewStatus> SoundPreview::news() {
   if (!player_.playing()) return std::nullopt;
-  const auto ended = player_.reap();
-  if (!ended) return std::nullopt;
-  return statusOf(*ended, playing_);
+  if (const auto ended = player_.reap()) return statusOf(*ended, playing_);
+  std::string line = playingNow();
+  if (line == told_) return std::nullopt;
+  told_ = line;
+  return PreviewStatus{std::move(line), false};
+}
+
+void SoundPreview::beforeStop() noexcept {
+  player_.pause();
+  clock_.pause(now_());
+}
+
+void SoundPreview::afterContinue() noexcept {
+  clock_.resume(now_());
+  player_.resume();
 }
 
 void SoundPreview::stop() noexcept {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The browser's song preview made real: the song under the cursor and its bank, found by the
 // file services' name rules, played by the sound room's player process. Its player stops and
-// goes on with the program when it is stopped as a job, as the terminal tells it.
+// goes on with the program when it is stopped as a job, as the terminal tells it. While a song
+// plays, row 24 tells how long it has played and, once the player has measured it, how long it
+// is: the wait wakes when the second shown changes, and for nothing else but the player.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +15,7 @@
 #include "browser/song_preview.h"
 #include "console/terminal.h"
 #include "driver/bank_places.h"
+#include "driver/song_clock.h"
 #include "files/dos_drive.h"
 #include "sound/song_player.h"
 
@@ -19,32 +23,44 @@ namespace melvane {
 
 class SoundPreview final : public SongPreview, public JobStopHook {
  public:
+  // What the time is; the wait's own clock but in tests.
+  using Now = std::function<WaitClock::time_point()>;
+
   // searchPath: where the songs were found ("", or ending in "\" or ":"); player: the player
   // program's path, empty when there is none (every song is then "built without sound");
   // sharedBankDirectories: where a bank is looked for when there is none beside the song.
   SoundPreview(const DosDrive& drive, std::string searchPath, std::string player,
-               std::vector<std::string> sharedBankDirectories = {});
+               std::vector<std::string> sharedBankDirectories = {}, Now now = WaitClock::now);
 
   PreviewStatus toggle(std::string_view name) override;
-  // The player's channel, which is readable at the player's end; nothing while none plays.
+  // While a song plays, the player's channel (readable when it tells the song's length, and at
+  // its end) and the moment the second shown changes; nothing while none plays.
   Watch watch() const override;
+  // The song's end or refusal; else row 24 anew when the second played or the length known has
+  // changed since it was last told.
   std::optional<PreviewStatus> news() override;
   void stop() noexcept override;
 
-  void beforeStop() noexcept override { player_.pause(); }
-  void afterContinue() noexcept override { player_.resume(); }
+  // The song stops with the program, and its time with it.
+  void beforeStop() noexcept override;
+  void afterContinue() noexcept override;
 
   // The player's process while a song plays, else 0: for the benchmarks.
   pid_t player() const noexcept { return player_.child(); }
 
  private:
   PlayStatus start(std::string_view name);
+  // Row 24 while the song plays, as of now.
+  std::string playingNow() const;
 
   const DosDrive& drive_;
   std::string searchPath_;
   std::vector<std::string> sharedBankDirectories_;
+  Now now_;
   SongPlayer player_;
   std::string playing_;  // the name of the song last started
+  SongClock clock_;      // of the song playing
+  std::string told_;     // row 24 as last told while it plays
 };
 
 }  // namespace melvane

@@ -23,16 +23,39 @@ const StatusWording* wordingOf(PlayStatus status) noexcept {
   return nullptr;
 }
 
+// lead + name + tail, the name cut to what the row leaves it.
+std::string lineOf(std::string_view lead, std::string_view name, std::string_view tail) {
+  const std::size_t room = StatusWidth - lead.size() - tail.size();
+  std::string line(lead);
+  line += name.substr(0, room);
+  line += tail;
+  return line;
+}
+
 }  // namespace
 
 std::string statusLine(PlayStatus status, std::string_view name) {
   const StatusWording* wording = wordingOf(status);
   if (wording == nullptr) return {};
-  const std::size_t room = StatusWidth - wording->lead.size() - wording->tail.size();
-  std::string line(wording->lead);
-  line += name.substr(0, room);
-  line += wording->tail;
-  return line;
+  return lineOf(wording->lead, name, wording->tail);
+}
+
+std::string minutesAndSeconds(std::chrono::seconds time) {
+  const long long total = time.count() < 0 ? 0 : time.count();
+  const long long seconds = total % 60;
+  std::string text = std::to_string(total / 60);
+  text += ':';
+  text += static_cast<char>('0' + seconds / 10);
+  text += static_cast<char>('0' + seconds % 10);
+  return text;
+}
+
+std::string playingLine(std::string_view name, std::chrono::seconds played,
+                        std::optional<std::chrono::seconds> length) {
+  std::string tail = "  " + minutesAndSeconds(played);
+  if (length) tail += " / " + minutesAndSeconds(*length);
+  tail += PlayingWording.tail;
+  return lineOf(PlayingWording.lead, name, tail);
 }
 
 bool ringsBell(PlayStatus status) noexcept {

@@ -2,6 +2,8 @@
 // How the song preview stands, and the words row 24 gives it: all the preview's texts are here.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,14 @@ inline constexpr std::size_t StatusWidth = 79;
 // Row 24's text for the song called `name` in that status, at most StatusWidth characters (a
 // name too long is cut); empty for Finished, which leaves the row to the browser.
 std::string statusLine(PlayStatus status, std::string_view name);
+
+// Row 24's text while the song called `name` plays: how far it has played and, once known, how
+// long it is, "Playing WALTZ  0:07 / 1:25  (p stops)"; a name too long is cut.
+std::string playingLine(std::string_view name, std::chrono::seconds played,
+                        std::optional<std::chrono::seconds> length);
+
+// A time as minutes and two digits of seconds; the minutes take as many digits as they need.
+std::string minutesAndSeconds(std::chrono::seconds time);
 
 // Whether the status is a refusal, which the bell goes with.
 bool ringsBell(PlayStatus status) noexcept;

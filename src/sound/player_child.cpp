@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <exception>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sound/pcm_output.h"
+#include "sound/player_report.h"
+#include "sound/song_meter.h"
 #include "sound/song_render.h"
 
 namespace melvane {
@@ -42,6 +46,49 @@ std::optional<std::string> readWhole(const std::string& path) {
   return bytes;
 }
 
+// The song's ticks measured after each one played: a slice costs well under a millisecond (about
+// 0.05 us a tick of one voice on a silent chip), far within the sound device's 80 ms of buffer.
+// A ROL voice holds at most 65,535 ticks, so every song is measured within a few ticks played.
+constexpr std::int64_t SliceTicks = 8192;
+
+// Measures the song's length a slice at a time between the ticks played, so that measuring
+// never holds up the sound, and tells it to the program once known.
+class LengthTeller {
+ public:
+  LengthTeller(const std::string& song, const std::string& bank) : song_(song), bank_(bank) {}
+
+  // Called after each tick written to the device.
+  void measureSome() {
+    if (done_) return;
+    if (!meter_) {
+      // Loaded only once the first tick is on its way: the first sound does not wait for it.
+      meter_.emplace(song_, bank_);
+      return;
+    }
+    if (!meter_->advance(SliceTicks)) return;
+    done_ = true;
+    if (const auto length = meter_->length()) tell(lengthRecord(*length));
+    meter_.reset();
+  }
+
+ private:
+  // Nothing is told when the program has let the channel go (it has stopped the song).
+  static void tell(const std::string& record) noexcept {
+    std::size_t done = 0;
+    while (done < record.size()) {
+      const ssize_t n = ::write(PlayerChannel, record.data() + done, record.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  const std::string& song_;
+  const std::string& bank_;
+  std::optional<SongMeter> meter_;
+  bool done_ = false;
+};
+
 PlayerExit play(const std::string& songPath, const std::string& bankPath) {
   const std::optional<std::string> song = readWhole(songPath);
   if (!song) return PlayerExit::NotPlayable;
@@ -57,10 +104,12 @@ PlayerExit play(const std::string& songPath, const std::string& bankPath) {
   }
   try {
     PcmOutput output;
+    LengthTeller length(*song, bank);
     std::vector<std::int16_t> samples;
     while (render.renderTick(samples)) {
       output.write(samples.data(), samples.size() / Channels);
       samples.clear();
+      length.measureSome();
     }
     output.drain();
   } catch (const NoSoundDevice&) {

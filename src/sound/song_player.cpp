@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <new>
 #include <utility>
 
 #include "sound/player_exit.h"
@@ -78,19 +79,6 @@ void signalGroup(pid_t player, int signo) noexcept {
   ::kill(player, signo);
 }
 
-// Whether the channel is at its end: the player has ended, or let it go. What the player told
-// before is read and passed over (it tells nothing yet).
-bool atEnd(int channel) noexcept {
-  std::array<char, 256> told;
-  for (;;) {
-    const ssize_t count = ::read(channel, told.data(), told.size());
-    if (count > 0) continue;
-    if (count < 0 && errno == EINTR) continue;
-    // EAGAIN: it plays on. Any other error would hold for good: taken for the end.
-    return count == 0 || errno != EAGAIN;
-  }
-}
-
 bool childStatusIgnored() noexcept {
   struct sigaction current {};
   return ::sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
@@ -153,6 +141,7 @@ PlayStatus SongPlayer::start(const std::string& song, const std::string& bank) {
   }
   child_ = pid;
   channel_ = ends[0];
+  reports_ = {};
   return PlayStatus::Playing;
 }
 
@@ -169,8 +158,30 @@ void SongPlayer::resume() noexcept {
 }
 
 std::optional<PlayStatus> SongPlayer::reap() noexcept {
-  if (child_ <= 0 || !atEnd(channel_)) return std::nullopt;
+  if (child_ <= 0 || !readChannel()) return std::nullopt;
   return statusOfPlayer(end());
+}
+
+std::optional<std::chrono::milliseconds> SongPlayer::length() const noexcept {
+  return child_ > 0 ? reports_.length() : std::nullopt;
+}
+
+bool SongPlayer::readChannel() noexcept {
+  std::array<char, 256> told;
+  for (;;) {
+    const ssize_t count = ::read(channel_, told.data(), told.size());
+    if (count > 0) {
+      try {
+        reports_.take({told.data(), static_cast<std::size_t>(count)});
+      } catch (const std::bad_alloc&) {
+        // A record of a few bytes that cannot be kept: the length is not told.
+      }
+      continue;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    // EAGAIN: it plays on. Any other error would hold for good: taken for the end.
+    return count == 0 || errno != EAGAIN;
+  }
 }
 
 int SongPlayer::end() noexcept {

@@ -13,10 +13,12 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "sound/play_status.h"
+#include "sound/player_report.h"
 
 namespace melvane {
 
@@ -42,12 +44,16 @@ class SongPlayer {
   // Ends the song playing and waits for its process to be gone. Nothing when none plays.
   void stop() noexcept;
 
-  // Looks, without waiting, whether the song's process has ended (its channel at its end), and
-  // if so how: Finished,
-  // NotPlayable (also when it was killed, not by stop()), NoBank, NoDevice, or NoSound
-  // when the player could not be started after all; nothing plays
-  // then. Nothing while it still plays, or when no song was started.
+  // Reads, without waiting, what the player has told on its channel, and looks whether the
+  // song's process has ended (its channel at its end), and if so how: Finished, NotPlayable
+  // (also when it was killed, not by stop()), NoBank, NoDevice, or NoSound when the player could
+  // not be started after all; nothing plays then. Nothing while it still plays, or when no song
+  // was started.
   std::optional<PlayStatus> reap() noexcept;
+
+  // The song's length as the player measured it and told it, read by reap(); nothing until
+  // then, for a song whose length cannot be computed, and once the song has ended.
+  std::optional<std::chrono::milliseconds> length() const noexcept;
 
   // Stops the song where it is, the player's whole group, for as long as the program is stopped
   // as a job; resume() lets it go on. Nothing when none plays.
@@ -55,7 +61,7 @@ class SongPlayer {
   void resume() noexcept;
 
   // The reading end of the player's channel while playing(), else -1: readable when the player
-  // has told something (nothing yet) and at its end, once the player and all it started have
+  // has told something (the song's length) and at its end, once the player and all it started have
   // ended or let the channel go. reap() reads it.
   int channel() const noexcept { return channel_; }
 
@@ -71,11 +77,14 @@ class SongPlayer {
  private:
   // Ends the player's whole group and reaps the player; gives its wait status.
   int end() noexcept;
+  // Takes what the channel holds; true once it is at its end.
+  bool readChannel() noexcept;
 
   std::string player_;
   pid_t child_ = 0;
   int channel_ = -1;
   bool childStatusIgnored_ = false;  // SIGCHLD was ignored before this player was made
+  PlayerReports reports_;            // what the player of the song playing has told
 };
 
 }  // namespace melvane

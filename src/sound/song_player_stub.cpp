@@ -34,4 +34,8 @@ std::optional<PlayStatus> SongPlayer::reap() noexcept {
   return std::nullopt;
 }
 
+std::optional<std::chrono::milliseconds> SongPlayer::length() const noexcept {
+  return std::nullopt;
+}
+
 }  // namespace melvane

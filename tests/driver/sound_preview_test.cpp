@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "browser/browse.h"
+#include "support/scripted_terminal.h"
 #include "support/song_fixtures.h"
 #include "support/sound_capture.h"
 #include "support/temp_dir.h"
@@ -24,7 +27,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const PreviewStatus Playing{"Playing WALTZ  (p stops)", false};
+const PreviewStatus Playing{"Playing WALTZ  0:00  (p stops)", false};
+
+// A clock that moves only when the test moves it.
+struct TestTime {
+  WaitClock::time_point now = WaitClock::time_point() + std::chrono::hours(1000);
+  SoundPreview::Now clock() {
+    return [this] { return now; };
+  }
+};
 
 // Whether this process has no child at all, not even one that has ended.
 bool noChildProcess() {
@@ -49,7 +60,7 @@ class SoundPreviewTest : public ::testing::Test {
     }
   }
 
-  // The news once the song has ended, or nothing within a few seconds.
+  // The next news, or nothing within a few seconds.
   std::optional<PreviewStatus> awaitNews(SoundPreview& preview) {
     for (int i = 0; i < 500; ++i) {
       if (auto news = preview.news()) return news;
@@ -58,10 +69,20 @@ class SoundPreviewTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  // Into a FIFO no one reads: the player is held in mid-song.
+  void holdThePlayer() {
+    held_.emplace((sound_.path() / "held.fifo").string());
+    ::setenv("ALSA_CONFIG_PATH",
+             sound_.write("held.conf", testing::alsaConfig(testing::captureDevice(held_->path())))
+                 .c_str(),
+             1);
+  }
+
   testing::TempDir songs_;
   testing::TempDir sound_;
   testing::WorkingDirectory in_{songs_.path()};
   DosDrive drive_;
+  std::optional<testing::Fifo> held_;
 
  private:
   std::optional<std::string> previousConfig_;
@@ -71,10 +92,16 @@ TEST_F(SoundPreviewTest, PlaysTheSongBesideItsBankToItsEnd) {
   if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
   songs_.write("SONGS/waltz.rol", testing::shortSong());
   songs_.write("SONGS/standard.bnk", testing::instrumentBank());
-  SoundPreview preview(drive_, "SONGS\\", MELVANE_PLAYER);
+  TestTime time;  // standing still: the row changes only with the song's length and its end
+  SoundPreview preview(drive_, "SONGS\\", MELVANE_PLAYER, {}, time.clock());
   EXPECT_EQ(preview.toggle("WALTZ"), Playing);
   EXPECT_NE(preview.player(), 0);
-  EXPECT_EQ(awaitNews(preview), PreviewStatus{}) << "played to its end: the row is cleared";
+  // The song's length may be told first, then its end.
+  std::optional<PreviewStatus> news = awaitNews(preview);
+  if (news == PreviewStatus{"Playing WALTZ  0:00 / 0:01  (p stops)", false}) {
+    news = awaitNews(preview);
+  }
+  EXPECT_EQ(news, PreviewStatus{}) << "played to its end: the row is cleared";
   EXPECT_EQ(preview.player(), 0);
   EXPECT_TRUE(noChildProcess());
   EXPECT_NEAR(static_cast<double>(sound_.read("sound.raw").size()), testing::bytesOfSong(12),
@@ -84,26 +111,127 @@ TEST_F(SoundPreviewTest, PlaysTheSongBesideItsBankToItsEnd) {
 
 TEST_F(SoundPreviewTest, TheSameSongStopsAndAnotherTakesItsPlace) {
   if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
-  // Into a FIFO no one reads: the player waits there, in mid-song.
-  const testing::Fifo fifo((sound_.path() / "held.fifo").string());
-  ::setenv(
-      "ALSA_CONFIG_PATH",
-      sound_.write("held.conf", testing::alsaConfig(testing::captureDevice(fifo.path()))).c_str(),
-      1);
+  holdThePlayer();
   songs_.write("WALTZ.ROL", testing::rolSong(80));
   songs_.write("TANGO.ROL", testing::rolSong(80));
   songs_.write("STANDARD.BNK", testing::instrumentBank());
   SoundPreview preview(drive_, "", MELVANE_PLAYER);
   ASSERT_EQ(preview.toggle("WALTZ"), Playing);
   const pid_t first = preview.player();
-  EXPECT_EQ(preview.toggle("TANGO"), (PreviewStatus{"Playing TANGO  (p stops)", false}));
+  EXPECT_EQ(preview.toggle("TANGO"), (PreviewStatus{"Playing TANGO  0:00  (p stops)", false}));
   EXPECT_NE(preview.player(), first);
   EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), -1) << "the first reaped";
   EXPECT_EQ(preview.toggle("TANGO"), PreviewStatus{}) << "the same song again stops it";
   EXPECT_TRUE(noChildProcess());
   EXPECT_EQ(preview.news(), std::nullopt);
-  ASSERT_EQ(preview.toggle("TANGO"), (PreviewStatus{"Playing TANGO  (p stops)", false}));
+  ASSERT_EQ(preview.toggle("TANGO"), (PreviewStatus{"Playing TANGO  0:00  (p stops)", false}));
   preview.stop();
+  EXPECT_TRUE(noChildProcess());
+}
+
+std::string rowOf(const char* time) {
+  return std::string("Playing WALTZ  ") + time + "  (p stops)";
+}
+
+// Row 24 as the clock goes: the seconds played, the length once the player has told it, the
+// time stopped as a job not counted, and a wake-up for the next second only while a song plays.
+TEST_F(SoundPreviewTest, TheRowCountsTheSecondsPlayedAndShowsTheLength) {
+  if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
+  holdThePlayer();
+  songs_.write("WALTZ.ROL", testing::rolSong(80));  // 30.125 s
+  songs_.write("STANDARD.BNK", testing::instrumentBank());
+  TestTime time;
+  SoundPreview preview(drive_, "", MELVANE_PLAYER, {}, time.clock());
+  const auto start = time.now;
+  EXPECT_EQ(preview.watch().readable, -1) << "nothing watched while nothing plays";
+  EXPECT_EQ(preview.watch().until, std::nullopt);
+  EXPECT_EQ(preview.toggle("WALTZ"), (PreviewStatus{rowOf("0:00"), false}))
+      << "the time alone until the length is known";
+  EXPECT_GE(preview.watch().readable, 0);
+  EXPECT_EQ(preview.watch().until, start + 1s);
+  // The length follows, told on the player's channel.
+  EXPECT_EQ(awaitNews(preview), (PreviewStatus{rowOf("0:00 / 0:30"), false}));
+  EXPECT_EQ(preview.news(), std::nullopt) << "told once";
+
+  struct Look {
+    std::chrono::milliseconds at;  // from the start, on the test's clock
+    std::optional<const char*> row;
+    std::chrono::milliseconds next;
+  };
+  for (const Look& look : {Look{999ms, std::nullopt, 1000ms}, Look{1000ms, "0:01 / 0:30", 2000ms},
+                           Look{1500ms, std::nullopt, 2000ms}}) {
+    time.now = start + look.at;
+    const auto news = preview.news();
+    EXPECT_EQ(news ? news->line : "", look.row ? rowOf(*look.row) : "") << look.at.count();
+    EXPECT_EQ(preview.watch().until, start + look.next) << look.at.count();
+  }
+  // Stopped as a job for ten seconds: the time goes on from where it was.
+  preview.beforeStop();
+  time.now += 10s;
+  preview.afterContinue();
+  EXPECT_EQ(preview.news(), std::nullopt);
+  EXPECT_EQ(preview.watch().until, start + 12s);
+  time.now = start + 12s;
+  EXPECT_EQ(preview.news(), (PreviewStatus{rowOf("0:02 / 0:30"), false}));
+  // A player behind the clock has not played more than the song.
+  time.now += 1h;
+  EXPECT_EQ(preview.news(), (PreviewStatus{rowOf("0:30 / 0:30"), false}));
+
+  preview.stop();
+  EXPECT_EQ(preview.watch().readable, -1);
+  EXPECT_EQ(preview.watch().until, std::nullopt) << "no wake-up once nothing plays";
+}
+
+// A player that tells no length (as for a song whose length cannot be computed): the time
+// played alone, never a length.
+TEST_F(SoundPreviewTest, WithoutALengthTheTimeShowsAlone) {
+  if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
+  songs_.write("WALTZ.ROL", testing::shortSong());
+  songs_.write("STANDARD.BNK", testing::instrumentBank());
+  const std::string player = sound_.write("player", "#!/bin/sh\nexec sleep 60\n").string();
+  ::chmod(player.c_str(), 0700);
+  TestTime time;
+  SoundPreview preview(drive_, "", player, {}, time.clock());
+  EXPECT_EQ(preview.toggle("WALTZ"), (PreviewStatus{rowOf("0:00"), false}));
+  const auto start = time.now;
+  time.now = start + 65s;
+  EXPECT_EQ(preview.news(), (PreviewStatus{rowOf("1:05"), false}));
+  EXPECT_EQ(preview.watch().until, start + 66s);
+  time.now = start + 6005s;
+  EXPECT_EQ(preview.news(), (PreviewStatus{rowOf("100:05"), false})) << "minutes of any width";
+  preview.stop();
+  EXPECT_TRUE(noChildProcess());
+}
+
+// The browser's key wait with the real preview: a wake-up at the next second while a song
+// plays, none before "p" nor once "p" has stopped it.
+TEST_F(SoundPreviewTest, TheBrowsersWaitWakesForTheTimeOnlyWhileASongPlays) {
+  if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
+  songs_.write("WALTZ.ROL", testing::shortSong());
+  songs_.write("STANDARD.BNK", testing::instrumentBank());
+  const std::string player = sound_.write("player", "#!/bin/sh\nexec sleep 60\n").string();
+  ::chmod(player.c_str(), 0700);
+  TestTime time;
+  SoundPreview preview(drive_, "", player, {}, time.clock());
+  PageGrid grid;
+  grid.at(1, 1, 1).name = "WALTZ";
+  // Each key wait that finds no key sleeps on what the preview names: the script wakes each
+  // one at once, and ends in the last.
+  testing::ScriptedTerminal terminal;
+  terminal.wakeIdle();
+  terminal.type(characterKey('p'));
+  terminal.wakeIdle();
+  terminal.type(characterKey('p'));
+  terminal.idlePollsLeft = 0;
+  Console console(terminal);
+  EXPECT_THROW(browse(console, grid, preview), testing::ScriptEnded);
+  ASSERT_EQ(terminal.watches.size(), 3U);
+  EXPECT_EQ(terminal.watches[0].until, std::nullopt) << "before p";
+  EXPECT_EQ(terminal.watches[0].readable, -1);
+  EXPECT_EQ(terminal.watches[1].until, time.now + 1s) << "while the song plays";
+  EXPECT_GE(terminal.watches[1].readable, 0);
+  EXPECT_EQ(terminal.watches[2].until, std::nullopt) << "after p stopped it";
+  EXPECT_EQ(terminal.watches[2].readable, -1);
   EXPECT_TRUE(noChildProcess());
 }
 

@@ -40,6 +40,9 @@ using testing::BytesPerSecond;
 using testing::loudShare;
 using testing::PacedListener;
 
+// A FIFO drained at the pace of a sound card: the song takes its real time.
+constexpr double RealTime = 1.0;
+
 constexpr bool SoundBuiltIn = MELVANE_WITH_SOUND != 0;
 constexpr int StatusRow = 24;
 constexpr int LightGrey = 7;
@@ -66,16 +69,30 @@ void readFor(PtySession& session, Duration time) {
                          kDefaultTimeout, "row 24 blank");
 }
 
-std::string playing(std::string_view name) {
-  return "Playing " + std::string(name) + "  (p stops)";
+// Row 24's text while the song plays: its name, the time played and, once known, its length.
+std::string playing(std::string_view name, std::string_view time = "0:00") {
+  return "Playing " + std::string(name) + "  " + std::string(time) + "  (p stops)";
 }
 
-// Whether row 24 shows the text, and all of its first 79 columns in light grey on black.
-::testing::AssertionResult statusShows(const ScreenEmulator& screen, std::string_view text) {
-  if (screen.rowText(StatusRow) != text) {
-    return ::testing::AssertionFailure()
-           << "row 24 shows \"" << screen.rowText(StatusRow) << "\", not \"" << text << "\"";
+// Whether the row reads that the song plays, whatever its time and whether its length shows.
+bool showsPlaying(std::string_view row, std::string_view name) {
+  const std::string lead = "Playing " + std::string(name) + "  ";
+  constexpr std::string_view Tail = "  (p stops)";
+  if (!row.starts_with(lead) || !row.ends_with(Tail) || row.size() < lead.size() + Tail.size()) {
+    return false;
   }
+  const std::string_view time = row.substr(lead.size(), row.size() - lead.size() - Tail.size());
+  return !time.empty() && time.find_first_not_of("0123456789:/ ") == std::string_view::npos;
+}
+
+// Waits until row 24 reads that the song plays.
+::testing::AssertionResult playingShown(PtySession& session, std::string_view name) {
+  return session.waitFor([&] { return showsPlaying(session.screen().rowText(StatusRow), name); },
+                         kDefaultTimeout, "row 24: " + playing(name));
+}
+
+// Whether the first 79 columns of row 24 are light grey on black.
+::testing::AssertionResult statusColours(const ScreenEmulator& screen) {
   for (int col = 1; col <= 79; ++col) {
     const Cell cell = screen.cell(StatusRow, col);
     if (cell.background != Black || (cell.character != U' ' && cell.foreground != LightGrey)) {
@@ -84,6 +101,24 @@ std::string playing(std::string_view name) {
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// Whether row 24 shows the text, in light grey on black.
+::testing::AssertionResult statusShows(const ScreenEmulator& screen, std::string_view text) {
+  if (screen.rowText(StatusRow) != text) {
+    return ::testing::AssertionFailure()
+           << "row 24 shows \"" << screen.rowText(StatusRow) << "\", not \"" << text << "\"";
+  }
+  return statusColours(screen);
+}
+
+// Whether row 24 reads that the song plays, in light grey on black.
+::testing::AssertionResult playingShows(const ScreenEmulator& screen, std::string_view name) {
+  if (!showsPlaying(screen.rowText(StatusRow), name)) {
+    return ::testing::AssertionFailure()
+           << "row 24 shows \"" << screen.rowText(StatusRow) << "\", not that " << name << " plays";
+  }
+  return statusColours(screen);
 }
 
 // Whether the condition comes to hold within the default wait, for the moments when there is
@@ -124,9 +159,9 @@ class Preview : public ::testing::Test {
         "XDG_DATA_DIRS", (data_.path() / "local").string() + ":" + (data_.path() / "usr").string());
     return options;
   }
-  // The sound into a FIFO drained at about the pace of playing.
-  StartOptions paced() {
-    listener_.emplace((sound_.path() / "sound.fifo").string());
+  // The sound into a FIFO drained at about the pace of playing, a little faster by default.
+  StartOptions paced(double pace = testing::PacedListener::DefaultPace) {
+    listener_.emplace((sound_.path() / "sound.fifo").string(), pace);
     return withDevice(testing::captureDevice(listener_->path()));
   }
   // The sound into a file, as fast as the player renders it.
@@ -140,7 +175,7 @@ class Preview : public ::testing::Test {
   // Presses "p" and waits until the song is heard; gives the player's process.
   pid_t playFirst(PtySession& session, std::string_view name) {
     session.send("p");
-    if (!session.waitForRowText(StatusRow, playing(name))) return 0;
+    if (!playingShown(session, name)) return 0;
     if (!session.waitFor([&] { return listener_->bytes() > 0; }, kDefaultTimeout, "sound")) {
       return 0;
     }
@@ -160,8 +195,8 @@ TEST_F(Preview, PlaysTheSongUnderTheCursorToItsEnd) {
   ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
   EXPECT_EQ(session.screen().rowText(StatusRow), "") << "row 24 is blank before any p";
   session.send(std::string(keys::kRight) + "p");
-  ASSERT_TRUE(session.waitForRowText(StatusRow, playing("SONG0002")));
-  EXPECT_TRUE(statusShows(session.screen(), playing("SONG0002")));
+  ASSERT_TRUE(playingShown(session, "SONG0002"));
+  EXPECT_TRUE(playingShows(session.screen(), "SONG0002"));
   EXPECT_EQ(session.screen().bells(), 0);
   EXPECT_NE(childOf(session.pid()), 0) << "a player process";
   // It ends by itself: the row is blank again and the player is gone.
@@ -213,8 +248,8 @@ TEST_F(Preview, AnotherSongTakesThePlace) {
   const pid_t first = playFirst(session, "SONG0001");
   ASSERT_NE(first, 0);
   session.send(std::string(keys::kRight) + std::string(keys::kRight) + "p");
-  ASSERT_TRUE(session.waitForRowText(StatusRow, playing("SONG0003")));
-  EXPECT_TRUE(statusShows(session.screen(), playing("SONG0003")));
+  ASSERT_TRUE(playingShown(session, "SONG0003"));
+  EXPECT_TRUE(playingShows(session.screen(), "SONG0003"));
   EXPECT_TRUE(processGone(first));
   const pid_t second = childOf(session.pid());
   EXPECT_NE(second, 0);
@@ -292,7 +327,7 @@ TEST_P(BankName, IsFoundInAnyCase) {
   session.send("p");
   ASSERT_TRUE(session.waitFor(
       [&] {
-        return session.screen().received().find(playing("SONG0001")) != std::string::npos &&
+        return session.screen().received().find("Playing SONG0001  ") != std::string::npos &&
                session.screen().rowText(StatusRow).empty();
       },
       kDefaultTimeout, "the song played to its end"));
@@ -347,7 +382,7 @@ TEST_P(BankPlace, IsFoundWhereTheDataDirectoriesSay) {
   if (c.plays) {
     ASSERT_TRUE(session.waitFor(
         [&] {
-          return session.screen().received().find(playing("SONG0001")) != std::string::npos &&
+          return session.screen().received().find("Playing SONG0001  ") != std::string::npos &&
                  session.screen().rowText(StatusRow).empty();
         },
         kDefaultTimeout, "the song played to its end"));
@@ -483,16 +518,16 @@ TEST_F(Preview, APageTurnAndTheHelpScreenKeepTheStatus) {
   for (int i = 0; i < 23; ++i) down += keys::kDown;
   session.send(down);
   ASSERT_TRUE(session.waitForRowText(1, "SONG0116"));
-  EXPECT_TRUE(session.waitFor(
-      [&] { return static_cast<bool>(statusShows(session.screen(), playing("SONG0001"))); },
-      kDefaultTimeout, "row 24 after the page turn"));
+  EXPECT_TRUE(
+      session.waitFor([&] { return static_cast<bool>(playingShows(session.screen(), "SONG0001")); },
+                      kDefaultTimeout, "row 24 after the page turn"));
   session.send("?");
   ASSERT_TRUE(session.waitForText("To move, use the cusors keys."));
   session.send("x");
   ASSERT_TRUE(session.waitForRowText(1, "SONG0116"));
-  EXPECT_TRUE(session.waitFor(
-      [&] { return static_cast<bool>(statusShows(session.screen(), playing("SONG0001"))); },
-      kDefaultTimeout, "row 24 after the help screen"));
+  EXPECT_TRUE(
+      session.waitFor([&] { return static_cast<bool>(playingShows(session.screen(), "SONG0001")); },
+                      kDefaultTimeout, "row 24 after the help screen"));
   EXPECT_NE(childOf(session.pid()), 0) << "still playing";
   session.send(keys::kEsc);
   EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
@@ -505,7 +540,7 @@ TEST_F(Preview, TheHelpScreenWaitsThroughTheSongsEnd) {
   PtySession session(paced());
   ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
   session.send("p");
-  ASSERT_TRUE(session.waitForRowText(StatusRow, playing("SONG0001")));
+  ASSERT_TRUE(playingShown(session, "SONG0001"));
   const pid_t player = childOf(session.pid());
   session.send("?");
   ASSERT_TRUE(session.waitForText("To move, use the cusors keys."));
@@ -531,7 +566,7 @@ TEST_F(Preview, TheSongStopsWithTheProgramAndGoesOnWithIt) {
                               "the program under its parent"));
   ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
   session.send("p");
-  ASSERT_TRUE(session.waitForRowText(StatusRow, playing("SONG0001")));
+  ASSERT_TRUE(playingShown(session, "SONG0001"));
   ASSERT_TRUE(session.waitFor([&] { return listener_->bytes() > 0; }, kDefaultTimeout, "sound"));
   const pid_t player = childOf(job);
   ASSERT_NE(player, 0);
@@ -549,12 +584,80 @@ TEST_F(Preview, TheSongStopsWithTheProgramAndGoesOnWithIt) {
   EXPECT_TRUE(session.waitFor(
       [&] { return stateOf(player) != 'T' && listener_->bytes() > heard + BytesPerSecond / 4; },
       kDefaultTimeout, "the song going on"));
-  EXPECT_TRUE(session.waitFor(
-      [&] { return static_cast<bool>(statusShows(session.screen(), playing("SONG0001"))); },
-      kDefaultTimeout, "row 24 drawn again"));
+  EXPECT_TRUE(
+      session.waitFor([&] { return static_cast<bool>(playingShows(session.screen(), "SONG0001")); },
+                      kDefaultTimeout, "row 24 drawn again"));
   session.send(keys::kEsc);
   EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
   EXPECT_TRUE(processGone(player));
+}
+
+// The seconds played on row 24 as the song is heard, and its length once the player has
+// measured it; every length written is the song's own.
+TEST_F(Preview, RowTwentyFourCountsTheTimePlayedAndShowsTheLength) {
+  writeSongs(3, {"SONG0001"}, testing::rolSong(16));  // 49 ticks: 6.125 s
+  writeBank();
+  PtySession session(paced(RealTime));
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send("p");
+  ASSERT_TRUE(playingShown(session, "SONG0001"));
+  for (const char* time : {"0:00 / 0:06", "0:01 / 0:06", "0:02 / 0:06", "0:05 / 0:06"}) {
+    ASSERT_TRUE(session.waitForRowText(StatusRow, playing("SONG0001", time)));
+    EXPECT_TRUE(statusShows(session.screen(), playing("SONG0001", time)));
+  }
+  ASSERT_TRUE(statusBlank(session)) << "the song's end";
+  const std::string received = session.screen().received();
+  for (std::size_t at = received.find("/ "); at != std::string::npos;
+       at = received.find("/ ", at + 1)) {
+    EXPECT_EQ(received.substr(at, 6), "/ 0:06") << "a length written that is not the song's";
+  }
+  EXPECT_EQ(session.screen().bells(), 0);
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+// The seconds shown on row 24, or nothing when it shows no time.
+std::optional<int> secondsShown(const ScreenEmulator& screen) {
+  const std::string row = screen.rowText(StatusRow);
+  const std::size_t colon = row.find(':');
+  if (colon == std::string::npos || colon < 1) return std::nullopt;
+  std::size_t start = row.rfind(' ', colon);
+  start = start == std::string::npos ? 0 : start + 1;
+  return std::stoi(row.substr(start, colon - start)) * 60 + std::stoi(row.substr(colon + 1, 2));
+}
+
+// Ctrl+Z stops the song with the program, and its time with it: continued, the time goes on from
+// where it was, not by the seconds the program spent stopped.
+TEST_F(Preview, TheTimeDoesNotCountWhileTheProgramIsStopped) {
+  writeSongs(3, {"SONG0001"}, longSong());
+  writeBank();
+  PtySession session(asJob(paced(RealTime)));
+  pid_t job = 0;
+  ASSERT_TRUE(session.waitFor([&] { return (job = childOf(session.pid())) != 0; }, kDefaultTimeout,
+                              "the program under its parent"));
+  const KillJobIfLeft guard{job, session.pid()};
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send("p");
+  ASSERT_TRUE(session.waitForRowText(StatusRow, playing("SONG0001", "0:01 / 0:30")));
+  session.send("\x1a");  // Ctrl+Z
+  ASSERT_TRUE(
+      session.waitFor([&] { return stateOf(job) == 'T'; }, kDefaultTimeout, "the program stopped"));
+  readFor(session, 3s);
+  ::kill(job, SIGCONT);
+  ASSERT_TRUE(session.waitFor([&] { return stateOf(job) != 'T'; }, kDefaultTimeout, "going on"));
+  // A second and a bit later it has played two and a bit: counting the three stopped would make
+  // it five.
+  readFor(session, 1200ms);
+  ASSERT_TRUE(playingShows(session.screen(), "SONG0001"));
+  const std::optional<int> after = secondsShown(session.screen());
+  ASSERT_TRUE(after) << session.screen().rowText(StatusRow);
+  EXPECT_GE(*after, 2) << session.screen().rowText(StatusRow);
+  EXPECT_LE(*after, 3) << "the seconds stopped were counted: "
+                       << session.screen().rowText(StatusRow);
+  // And it counts on.
+  EXPECT_TRUE(session.waitForRowText(StatusRow, playing("SONG0001", "0:04 / 0:30")));
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
 }
 
 // The program copied where no player is beside it nor in ../libexec/melvane: as without sound,
@@ -613,7 +716,7 @@ class StandInPlayer : public Preview {
   // Presses "p" and waits until the stand-in has started its child; gives the stand-in.
   pid_t play(PtySession& session, pid_t program) {
     session.send("p");
-    if (!session.waitForRowText(StatusRow, playing("SONG0001"))) return 0;
+    if (!playingShown(session, "SONG0001")) return 0;
     if (!session.waitFor([&] { return notes_.exists("child"); }, kDefaultTimeout,
                          "the stand-in's child")) {
       return 0;
@@ -742,6 +845,21 @@ INSTANTIATE_TEST_SUITE_P(How, StandInEnds,
                                            StandInEnd{"HangUp", ExitStatus::killedBy(SIGHUP)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A player that tells no length, as for a song whose length cannot be computed: row 24 shows
+// the time played alone.
+TEST_F(StandInPlayer, APlayerThatTellsNoLengthHasTheTimeShownAlone) {
+  PtySession session(options());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  ASSERT_NE(play(session, session.pid()), 0);
+  EXPECT_TRUE(statusShows(session.screen(), playing("SONG0001", "0:00")));
+  ASSERT_TRUE(session.waitForRowText(StatusRow, playing("SONG0001", "0:01")));
+  EXPECT_TRUE(session.waitForRowText(StatusRow, playing("SONG0001", "0:02")));
+  EXPECT_EQ(session.screen().received().find(" / "), std::string::npos) << "no length written";
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+  EXPECT_TRUE(childKilled());
+}
+
 // Ctrl+Z stops the player's whole group with the program, and the job's continuing lets it go on.
 TEST_F(StandInPlayer, StopsAndGoesOnWithTheProgramAsAGroup) {
   PtySession session(asJob(options()));
@@ -761,9 +879,9 @@ TEST_F(StandInPlayer, StopsAndGoesOnWithTheProgramAsAGroup) {
   EXPECT_TRUE(session.waitFor(
       [&] { return stateOf(job) != 'T' && stateOf(player) != 'T' && stateOf(child_) != 'T'; },
       kDefaultTimeout, "all three going on"));
-  EXPECT_TRUE(session.waitFor(
-      [&] { return static_cast<bool>(statusShows(session.screen(), playing("SONG0001"))); },
-      kDefaultTimeout, "row 24 drawn again"));
+  EXPECT_TRUE(
+      session.waitFor([&] { return static_cast<bool>(playingShows(session.screen(), "SONG0001")); },
+                      kDefaultTimeout, "row 24 drawn again"));
   session.send(keys::kEsc);
   EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
   EXPECT_TRUE(processGone(player));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace melvane {
@@ -38,6 +40,28 @@ TEST(PlayStatus, ALongNameIsCutAndTheReasonKept) {
     EXPECT_TRUE(line.ends_with(
         status == PlayStatus::Playing ? "N  (p stops)" : "N: no instrument bank (STANDARD.BNK)"));
   }
+}
+
+TEST(PlayStatus, ThePlayingSongsTime) {
+  using std::chrono::seconds;
+  struct Case {
+    seconds played;
+    std::optional<seconds> length;
+    const char* line;
+  };
+  const Case cases[] = {
+      {seconds(0), std::nullopt, "Playing WALTZ  0:00  (p stops)"},
+      {seconds(7), seconds(85), "Playing WALTZ  0:07 / 1:25  (p stops)"},
+      {seconds(59), seconds(60), "Playing WALTZ  0:59 / 1:00  (p stops)"},
+      {seconds(600), seconds(6000), "Playing WALTZ  10:00 / 100:00  (p stops)"},
+      {seconds(61), std::nullopt, "Playing WALTZ  1:01  (p stops)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(playingLine("WALTZ", c.played, c.length), c.line);
+  }
+  const std::string line = playingLine(std::string(100, 'N'), seconds(3), seconds(200));
+  EXPECT_EQ(line.size(), StatusWidth);
+  EXPECT_TRUE(line.ends_with("N  0:03 / 3:20  (p stops)")) << line;
 }
 
 }  // namespace

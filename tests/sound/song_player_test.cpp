@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -138,9 +139,15 @@ TEST_F(SongPlayerTest, StopEndsTheSongInMidCourse) {
   const std::string heard = fifo.read(BytesPerSecond / 2);
   ASSERT_EQ(heard.size(), BytesPerSecond / 2U);
   EXPECT_GT(loudShare(heard), 0.5);
-  EXPECT_FALSE(channelReadable(100)) << "nothing to read while it plays";
+  // The player tells the song's length once it has measured it, while it plays on.
+  ASSERT_TRUE(channelReadable());
+  EXPECT_EQ(player_.reap(), std::nullopt);
+  ASSERT_TRUE(player_.length());
+  EXPECT_NEAR(player_.length()->count(), (80 * 3 + 1) * 1000 / testing::SongTicksPerSecond, 1);
+  EXPECT_FALSE(channelReadable(100)) << "nothing more to read while it plays";
 
   player_.stop();
+  EXPECT_EQ(player_.length(), std::nullopt) << "no song, no length";
   EXPECT_FALSE(player_.playing());
   EXPECT_TRUE(processGone(child));
   // Only what was already on its way is left, and then the writer's end.

@@ -121,7 +121,10 @@ class Fifo {
 // real time: the players that write into it play at about that pace, one after the other.
 class PacedListener {
  public:
-  explicit PacedListener(std::string path, double pace = 1.5)
+  // A little faster than real time, so that the tests of whole songs are quick.
+  static constexpr double DefaultPace = 1.5;
+
+  explicit PacedListener(std::string path, double pace = DefaultPace)
       : fifo_(std::move(path)),
         rate_(BytesPerSecond * pace),
         thread_([this](std::stop_token stop) { listen(stop); }) {}

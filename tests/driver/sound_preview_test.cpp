@@ -60,6 +60,16 @@ class SoundPreviewTest : public ::testing::Test {
     }
   }
 
+  // WALTZ and its bank, and a stand-in player that plays for a minute and tells nothing (as for
+  // a song whose length cannot be computed); its path.
+  std::string waltzAndASilentPlayer() {
+    songs_.write("WALTZ.ROL", testing::shortSong());
+    songs_.write("STANDARD.BNK", testing::instrumentBank());
+    const std::string player = sound_.write("player", "#!/bin/sh\nexec sleep 60\n").string();
+    ::chmod(player.c_str(), 0700);
+    return player;
+  }
+
   // The next news, or nothing within a few seconds.
   std::optional<PreviewStatus> awaitNews(SoundPreview& preview) {
     for (int i = 0; i < 500; ++i) {
@@ -186,10 +196,7 @@ TEST_F(SoundPreviewTest, TheRowCountsTheSecondsPlayedAndShowsTheLength) {
 // played alone, never a length.
 TEST_F(SoundPreviewTest, WithoutALengthTheTimeShowsAlone) {
   if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
-  songs_.write("WALTZ.ROL", testing::shortSong());
-  songs_.write("STANDARD.BNK", testing::instrumentBank());
-  const std::string player = sound_.write("player", "#!/bin/sh\nexec sleep 60\n").string();
-  ::chmod(player.c_str(), 0700);
+  const std::string player = waltzAndASilentPlayer();
   TestTime time;
   SoundPreview preview(drive_, "", player, {}, time.clock());
   EXPECT_EQ(preview.toggle("WALTZ"), (PreviewStatus{rowOf("0:00"), false}));
@@ -207,10 +214,7 @@ TEST_F(SoundPreviewTest, WithoutALengthTheTimeShowsAlone) {
 // plays, none before "p" nor once "p" has stopped it.
 TEST_F(SoundPreviewTest, TheBrowsersWaitWakesForTheTimeOnlyWhileASongPlays) {
   if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
-  songs_.write("WALTZ.ROL", testing::shortSong());
-  songs_.write("STANDARD.BNK", testing::instrumentBank());
-  const std::string player = sound_.write("player", "#!/bin/sh\nexec sleep 60\n").string();
-  ::chmod(player.c_str(), 0700);
+  const std::string player = waltzAndASilentPlayer();
   TestTime time;
   SoundPreview preview(drive_, "", player, {}, time.clock());
   PageGrid grid;

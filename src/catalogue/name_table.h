@@ -12,8 +12,6 @@ namespace melvane {
 template <int Capacity>
 class NameTable {
  public:
-  static constexpr int capacity = Capacity;
-
   // Name k, for k from 1 to the capacity.
   std::string& operator[](int k) noexcept { return names_[slot(k)]; }
   const std::string& operator[](int k) const noexcept { return names_[slot(k)]; }

@@ -42,7 +42,7 @@ class FileReader {
   void readBlock(const std::source_location& where);
 
   std::unique_ptr<HostFile> file_;
-  const std::function<void()>& whileReading_;
+  std::function<void()> whileReading_;
   std::chrono::steady_clock::time_point lastCheck_;
   std::array<char, BufferSize> buffer_{};
   std::size_t position_ = 0;  // the next byte to read

@@ -65,7 +65,8 @@ class HostResult {
   const T* operator->() const { return &held(); }
   const HostError& error() const noexcept { return error_; }
   // The value, or nothing: for a caller to whom the error only means "not known".
-  const std::optional<T>& known() const noexcept { return value_; }
+  const std::optional<T>& known() const& noexcept { return value_; }
+  std::optional<T> known() && { return std::move(value_); }
 
   // The value; the failure the error stands for when there is none.
   T orRaise(const std::source_location& where) && {

@@ -30,8 +30,14 @@ struct Browser {
   bool bellDue = false;  // a refusal to ring for once the key's repaint is done
   bool refusal = false;  // the status is a refusal, which the next key takes away
   FindLine find;         // while open, row 24 is its own
+  // The songs in page order, made at the first find: the names never change while browsing.
+  std::optional<SongOrder> songs;
 
   GridCell& cell() { return grid.at(cursor.page, cursor.column, cursor.row); }
+  const SongOrder& songOrder() {
+    if (!songs) songs = songOrderOf(grid);
+    return *songs;
+  }
 };
 
 // Row 24 shows the find line while it is open, with the visible cursor after it, and the
@@ -58,10 +64,12 @@ void showStatus(Browser& browser, const PreviewStatus& status) {
 
 // A refusal is news of the "p" that asked: it stands until the next key. Nothing plays after
 // one (the song that played was stopped for the one refused), so the row is blank again.
+// One that came while the find line held the row is shown once the line closes, and stands
+// until the key after that.
 void takeAwayRefusal(Browser& browser) {
-  if (!std::exchange(browser.refusal, false)) return;
+  if (browser.find.isOpen() || !std::exchange(browser.refusal, false)) return;
   browser.status.clear();
-  if (!browser.find.isOpen()) writeStatusRow(browser.console, browser.status);
+  writeStatusRow(browser.console, browser.status);
 }
 
 // A page drawn again has cleared row 24: it shows the status (or the find line) again.
@@ -121,12 +129,12 @@ std::size_t cursorSong(const Browser& browser, const SongOrder& songs) {
 }
 
 void openFindLine(Browser& browser) {
-  browser.find.open(cursorSong(browser, songOrderOf(browser.grid)));
+  browser.find.open(cursorSong(browser, browser.songOrder()));
   showRow24(browser);
 }
 
 void findNext(Browser& browser) {
-  const SongOrder songs = songOrderOf(browser.grid);
+  const SongOrder& songs = browser.songOrder();
   if (const auto next = browser.find.next(songs, cursorSong(browser, songs))) {
     placeCursor(browser, songs.places[*next]);
   } else {
@@ -168,7 +176,7 @@ constexpr KeyAction KeyActions[] = {
 
 // A key while the find line is open: the cursor goes where the line's text takes it.
 void typeIntoFindLine(Browser& browser, Key key) {
-  const SongOrder songs = songOrderOf(browser.grid);
+  const SongOrder& songs = browser.songOrder();
   const FindLine::Step step = browser.find.key(key, songs);
   if (step.moveTo) placeCursor(browser, songs.places[*step.moveTo]);
   browser.bellDue = browser.bellDue || step.bell;
@@ -282,7 +290,7 @@ void browse(Console& console, PageGrid& grid, SongPreview& preview) {
     ~StopOnLeaving() { preview.stop(); }
   } const stopOnLeaving{preview};
   console.clearScreen();
-  Browser browser{console, grid, preview, Cursor{}, {}, false, false, {}};
+  Browser browser{console, grid, preview, Cursor{}, {}, false, false, {}, {}};
   drawPage(console, grid, browser.cursor.page);
   // A key that matches none, so that the first pass only paints the cursor.
   std::optional<Key> key = characterKey('1');

@@ -158,8 +158,21 @@ void SongPlayer::resume() noexcept {
 }
 
 std::optional<PlayStatus> SongPlayer::reap() noexcept {
-  if (child_ <= 0 || !readChannel()) return std::nullopt;
+  if (child_ <= 0) return std::nullopt;
+  // The channel's end is the player's, unless something it forked without exec holds it on:
+  // then the player's own end, looked at without reaping it, still ends the song.
+  if (!readChannel() && !playerHasEnded()) return std::nullopt;
   return statusOfPlayer(end());
+}
+
+bool SongPlayer::playerHasEnded() const noexcept {
+  siginfo_t info{};
+  int looked = 0;
+  do {
+    looked = ::waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT);
+  } while (looked < 0 && errno == EINTR);
+  // ECHILD (SIGCHLD ignored after all): the system has taken it away, so it has ended.
+  return looked < 0 || info.si_pid != 0;
 }
 
 std::optional<std::chrono::milliseconds> SongPlayer::length() const noexcept {

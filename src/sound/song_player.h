@@ -79,6 +79,8 @@ class SongPlayer {
   int end() noexcept;
   // Takes what the channel holds; true once it is at its end.
   bool readChannel() noexcept;
+  // Whether the player's process has ended, without reaping it.
+  bool playerHasEnded() const noexcept;
 
   std::string player_;
   pid_t child_ = 0;

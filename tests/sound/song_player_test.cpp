@@ -96,7 +96,10 @@ class SongPlayerTest : public ::testing::Test {
 
   // Whether the player's channel is readable, within the time given.
   bool channelReadable(int milliseconds = 20'000) {
-    pollfd watch{player_.channel(), POLLIN, 0};
+    return channelReadableOf(player_, milliseconds);
+  }
+  static bool channelReadableOf(const SongPlayer& player, int milliseconds) {
+    pollfd watch{player.channel(), POLLIN, 0};
     return ::poll(&watch, 1, milliseconds) == 1;
   }
 
@@ -256,6 +259,24 @@ TEST_F(SongPlayerTest, APlayerKilledOrCrashedIsAnUnplayableSong) {
     ::unsetenv("ASAN_OPTIONS");
   }
   ::sigaction(SIGTERM, &previous, nullptr);
+}
+
+// A player whose channel outlives it, held by something it forked without exec: its own end
+// still ends the song, and what it left in its group goes with it.
+TEST_F(SongPlayerTest, APlayerThatEndsWhileItsChannelIsHeldStillEnds) {
+  const std::string player =
+      temp_.write("player", "#!/bin/sh\nsleep 60 &\necho $! >\"$0.child\"\nexit 65\n").string();
+  ::chmod(player.c_str(), 0700);
+  SongPlayer holding(player);
+  ASSERT_EQ(holding.start(song_, bank_), PlayStatus::Playing);
+  const auto end = awaitEnd(holding.child());
+  ASSERT_TRUE(end);
+  EXPECT_FALSE(channelReadableOf(holding, 100)) << "the forked sleep holds the channel";
+  EXPECT_EQ(holding.reap(), PlayStatus::NotPlayable);
+  EXPECT_FALSE(holding.playing());
+  const pid_t child = std::stoi(temp_.read("player.child"));
+  for (int i = 0; i < 200 && !processGone(child); ++i) ::usleep(10'000);
+  EXPECT_TRUE(processGone(child)) << "the player's group is ended with it";
 }
 
 // Whoever started the program may have left SIGCHLD ignored, which would have the system throw

@@ -29,8 +29,10 @@ class SoundPreview final : public SongPreview, public JobStopHook {
   // searchPath: where the songs were found ("", or ending in "\" or ":"); player: the player
   // program's path, empty when there is none (every song is then "built without sound");
   // sharedBankDirectories: where a bank is looked for when there is none beside the song.
-  SoundPreview(const DosDrive& drive, std::string searchPath, std::string player,
-               std::vector<std::string> sharedBankDirectories = {}, Now now = WaitClock::now);
+  SoundPreview(
+      const DosDrive& drive, std::string searchPath, std::string player,
+      std::vector<std::string> sharedBankDirectories = {},
+      Now now = [] { return WaitClock::now(); });
 
   PreviewStatus toggle(std::string_view name) override;
   // While a song plays, the player's channel (readable when it tells the song's length, and at

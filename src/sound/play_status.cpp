@@ -32,14 +32,7 @@ std::string lineOf(std::string_view lead, std::string_view name, std::string_vie
   return line;
 }
 
-}  // namespace
-
-std::string statusLine(PlayStatus status, std::string_view name) {
-  const StatusWording* wording = wordingOf(status);
-  if (wording == nullptr) return {};
-  return lineOf(wording->lead, name, wording->tail);
-}
-
+// A time as minutes and two digits of seconds; the minutes take as many digits as they need.
 std::string minutesAndSeconds(std::chrono::seconds time) {
   const long long total = time.count() < 0 ? 0 : time.count();
   const long long seconds = total % 60;
@@ -48,6 +41,14 @@ std::string minutesAndSeconds(std::chrono::seconds time) {
   text += static_cast<char>('0' + seconds / 10);
   text += static_cast<char>('0' + seconds % 10);
   return text;
+}
+
+}  // namespace
+
+std::string statusLine(PlayStatus status, std::string_view name) {
+  const StatusWording* wording = wordingOf(status);
+  if (wording == nullptr) return {};
+  return lineOf(wording->lead, name, wording->tail);
 }
 
 std::string playingLine(std::string_view name, std::chrono::seconds played,

@@ -42,9 +42,6 @@ std::string statusLine(PlayStatus status, std::string_view name);
 std::string playingLine(std::string_view name, std::chrono::seconds played,
                         std::optional<std::chrono::seconds> length);
 
-// A time as minutes and two digits of seconds; the minutes take as many digits as they need.
-std::string minutesAndSeconds(std::chrono::seconds time);
-
 // Whether the status is a refusal, which the bell goes with.
 bool ringsBell(PlayStatus status) noexcept;
 

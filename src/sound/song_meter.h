@@ -19,8 +19,9 @@ namespace melvane {
 
 class SongMeter {
  public:
-  // Past this many ticks (hours of music at any tempo a song uses) a song's length is not told.
-  static constexpr std::int64_t MostTicks = std::int64_t{1} << 24;
+  // Past this many ticks a song's length is not told. AdPlug counts a song's ticks in 16 bits,
+  // so one that has not ended within 65,536 of them never ends: its counter has come round.
+  static constexpr std::int64_t MostTicks = std::int64_t{1} << 17;
 
   // mostTicks: where measuring gives up (MostTicks but in tests).
   SongMeter(std::string song, std::string bank, std::int64_t mostTicks = MostTicks);

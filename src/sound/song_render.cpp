@@ -51,6 +51,8 @@ SongRender::~SongRender() = default;
 
 SongLoad SongRender::load(std::string song, std::string bank) {
   Engine& engine = *engine_;
+  // The old song's player goes first: the new one sets up the same chip.
+  engine.player.reset();
   engine.pace = {};
   engine.ended = false;
   LoadedSong loaded = loadRolSong(*engine.chip, std::move(song), std::move(bank));

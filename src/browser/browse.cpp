@@ -11,6 +11,7 @@
 #include "browser/find_line.h"
 #include "browser/help_screens.h"
 #include "browser/page_view.h"
+#include "console/program_end.h"
 
 namespace melvane {
 
@@ -106,9 +107,17 @@ constexpr std::uint8_t browserCode(Key key) noexcept {
 // no "p", Alt+V (0 and 47) no "/", Alt+F7 (0 and 110) no "n".
 constexpr std::string_view CharacterOnlyKeys = "p/n";
 
+// PgUp and PgDn count as the extended keys alone: "I" and "Q", whose codes are theirs (73 and
+// 81), turn no page, nor do PgUp and PgDn with a modifier, which have codes of their own.
+constexpr std::uint8_t ExtendedOnlyKeys[] = {scancode::PgUp, scancode::PgDn};
+
 constexpr bool isBrowserKey(Key key, std::uint8_t code) noexcept {
   if (CharacterOnlyKeys.find(static_cast<char>(code)) != std::string_view::npos) {
     return isCharacter(key, code);
+  }
+  if (std::find(std::begin(ExtendedOnlyKeys), std::end(ExtendedOnlyKeys), code) !=
+      std::end(ExtendedOnlyKeys)) {
+    return key == extendedKey(code);
   }
   return browserCode(key) == code;
 }
@@ -147,6 +156,38 @@ void tagAndStepRight(Browser& browser) {
   ++browser.cursor.column;
 }
 
+// The last name of a page in reading order, if the page holds any.
+std::optional<CellPosition> lastNameOn(const PageGrid& grid, int page) {
+  for (int row = GridRows; row >= 1; --row) {
+    for (int column = GridColumns; column >= 1; --column) {
+      if (!grid.at(page, column, row).name.empty()) return CellPosition{column, row};
+    }
+  }
+  return std::nullopt;
+}
+
+// The same cell of the next page, or its last name when that cell is empty; refused on the last
+// page that holds names.
+void pageDown(Browser& browser) {
+  Cursor& cursor = browser.cursor;
+  if (cursor.page == PageCount) return;
+  const auto last = lastNameOn(browser.grid, cursor.page + 1);
+  if (!last) return;
+  ++cursor.page;
+  drawPageOf(browser);
+  if (browser.cell().name.empty()) {
+    cursor.column = last->column;
+    cursor.row = last->row;
+  }
+}
+
+// The same cell of the page before, which is full; refused on page 1.
+void pageUp(Browser& browser) {
+  if (browser.cursor.page == 1) return;
+  --browser.cursor.page;
+  drawPageOf(browser);
+}
+
 // Row 23, or on the last page the row below the last full one.
 void toLastRow(Browser& browser) {
   const bool onLastPage = browser.cursor.page == browser.grid.lastPage;
@@ -172,6 +213,8 @@ constexpr KeyAction KeyActions[] = {
     {scancode::Up, [](Browser& b) { --b.cursor.row; }},
     {scancode::Home, [](Browser& b) { b.cursor.row = 1; }},
     {scancode::End, toLastRow},
+    {scancode::PgDn, pageDown},
+    {scancode::PgUp, pageUp},
 };
 
 // A key while the find line is open: the cursor goes where the line's text takes it.
@@ -188,16 +231,6 @@ void move(Browser& browser, Key key) {
   const auto action = std::find_if(std::begin(KeyActions), std::end(KeyActions),
                                    [&](const KeyAction& a) { return isBrowserKey(key, a.code); });
   if (action != std::end(KeyActions)) action->act(browser);
-}
-
-// The last name of a page in reading order, if the page holds any.
-std::optional<CellPosition> lastNameOn(const PageGrid& grid, int page) {
-  for (int row = GridRows; row >= 1; --row) {
-    for (int column = GridColumns; column >= 1; --column) {
-      if (!grid.at(page, column, row).name.empty()) return CellPosition{column, row};
-    }
-  }
-  return std::nullopt;
 }
 
 // Wraps a column run off either side onto the next or previous row, and turns the page when the
@@ -322,6 +355,8 @@ void browse(Console& console, PageGrid& grid, SongPreview& preview) {
     }
     if (std::exchange(browser.bellDue, false)) console.beep();
     key = console.pollKeyOr(preview.watch()).typed();
+    // Raw mode gives Ctrl+C as a key, in the find line too: it ends the program as SIGINT would.
+    if (key && key->code == keycode::CtrlC) endAsInterrupted();
     if (key && key->code == keycode::CtrlZ) {
       console.suspend();  // raw mode keeps Ctrl+Z from the terminal's own suspend
       key.reset();

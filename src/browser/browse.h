@@ -15,7 +15,8 @@ struct Cursor {
   int screenColumn = 1;
 };
 
-// Returns after Enter with the screen cleared in 7 on 0; Esc ends the program without writing.
+// Returns after Enter with the screen cleared in 7 on 0; Esc ends the program without writing,
+// and Ctrl+C (here, in the find line and in the help) ends it as SIGINT does.
 // "p" plays the song under the cursor through the preview, which row 24 then speaks for; the
 // song is stopped before the browser is left.
 void browse(Console& console, PageGrid& grid, SongPreview& preview);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/page_view.h"
+#include "console/program_end.h"
 #include "text/version.h"
 
 namespace melvane {
@@ -41,13 +42,17 @@ constexpr std::array<std::string_view, 5> CommandHelpTail = {
     "Any comment or the source code are also available from AUTHOR.",
 };
 
-constexpr std::array<std::string_view, 6> BrowserHelpTail = {
+constexpr std::array<std::string_view, 10> BrowserHelpTail = {
     "The last [\\] in the path is very important. Please write a [\\] at then end",
     "of the last sub directory you have written (C:\\DOWNLOAD\\). Jst write a path",
     "",
     "To move, use the cusors keys. To go to the end of the current page, press",
     "END. To go to the top, press Home. Press spacebar to toggle files. To access",
     "help, press ?",
+    "",
+    "More keys: p plays the song under the cursor (p again stops it), a plays the",
+    "tagged songs in turn, t tells how long they play, / finds a song by its name,",
+    "n finds the next one, PgUp and PgDn turn the page, Ctrl+C ends without writing.",
 };
 
 std::string banner() {
@@ -72,9 +77,14 @@ void printLines(Console& console, const std::vector<std::string>& lines) {
 }  // namespace
 
 void waitKey(Console& console, const Meanwhile& meanwhile) {
+  waitKey(console, meanwhile, CtrlC::AnyKey);
+}
+
+void waitKey(Console& console, const Meanwhile& meanwhile, CtrlC ctrlC) {
   for (;;) {
     const std::optional<Key> key =
         console.pollKeyOr(meanwhile.watch ? meanwhile.watch() : Watch{}).typed();
+    if (ctrlC == CtrlC::Interrupts && key && key->code == keycode::CtrlC) endAsInterrupted();
     // Ctrl+Z suspends, as the terminal's own suspend key would outside raw mode; the wait goes on.
     if (key && key->code == keycode::CtrlZ) {
       console.suspend();
@@ -89,7 +99,7 @@ void waitKey(Console& console, const Meanwhile& meanwhile) {
 void showHelp(Console& console, const PageGrid& grid, int page, const Meanwhile& meanwhile) {
   console.clearScreen();
   printLines(console, browserHelpLines());
-  waitKey(console, meanwhile);
+  waitKey(console, meanwhile, CtrlC::Interrupts);
   console.clearScreen();
   drawPage(console, grid, page);
 }

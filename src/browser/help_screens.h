@@ -18,10 +18,15 @@ struct Meanwhile {
   std::function<void()> woken;
 };
 
+// What Ctrl+C does at the wait: closes it as any key does, or ends the program as SIGINT does.
+enum class CtrlC { AnyKey, Interrupts };
+
 // Waits until a key is pressed; the key is consumed and has no other effect. Whenever the wait
 // wakes without a key, `meanwhile.woken` runs, and the wait goes on.
 void waitKey(Console& console, const Meanwhile& meanwhile = {});
-// The in-browser help, in the colours in force; afterwards the page is drawn again.
+void waitKey(Console& console, const Meanwhile& meanwhile, CtrlC ctrlC);
+// The in-browser help, in the colours in force; afterwards the page is drawn again. Ctrl+C at
+// its wait ends the program as SIGINT does.
 void showHelp(Console& console, const PageGrid& grid, int page, const Meanwhile& meanwhile = {});
 // The lines of each help screen, as showHelp and showCommandHelp write them.
 std::vector<std::string> browserHelpLines();

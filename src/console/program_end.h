@@ -14,4 +14,12 @@ struct ProgramEnd {
   int signal = 0;
 };
 
+// The signal Ctrl+C stands for where raw mode gives it as a key: SIGINT, 2 on every Linux.
+inline constexpr int InterruptSignal = 2;
+
+// Ctrl+C where the program polls its keys: it ends as SIGINT ends it.
+[[noreturn]] inline void endAsInterrupted() {
+  throw ProgramEnd{ProgramEnd::Way::Signal, InterruptSignal};
+}
+
 }  // namespace melvane

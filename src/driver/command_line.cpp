@@ -3,6 +3,7 @@
 
 #include "browser/help_screens.h"
 #include "catalogue/playlist_loader.h"
+#include "files/command_tail.h"
 #include "text/text_ops.h"
 
 namespace melvane {
@@ -21,15 +22,16 @@ void removeAll(std::string& subject, std::string_view pattern) {
 }
 
 SearchPaths parseCommandLine(Console& console, FileChannel& channel, std::string_view tail,
-                             LoadedList& loaded) {
+                             LoadedList& loaded, bool playlistOption) {
   if (findText(tail, "/?") != 0 || tail == "?") showCommandHelp(console);
 
   std::string working(tail);
   if (findText(tail, "/R") != 0 || findText(tail, "/r") != 0) {
     removeAll(working, "/R");
     removeAll(working, "/r");
-    loadPlaylist(console, channel, loaded);
+    playlistOption = true;
   }
+  if (playlistOption) loadPlaylist(console, channel, loaded);
 
   SearchPaths paths{working, {}};
   if (!tail.empty() && !paths.searchPath.ends_with('\\') && !paths.searchPath.ends_with(':')) {
@@ -37,6 +39,10 @@ SearchPaths parseCommandLine(Console& console, FileChannel& channel, std::string
   }
   paths.searchSpec = paths.searchPath + "*.rol";
   return paths;
+}
+
+CommandLine readCommandLine(std::span<const std::string> arguments) {
+  return {commandTail(arguments), asksForPlaylist(arguments), typedPath(arguments)};
 }
 
 }  // namespace melvane

@@ -2,6 +2,7 @@
 // The command line: help, the playlist option and the directory to search.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,17 @@ struct SearchPaths {
 // begins right where a removed one ended stays ("/R/R" keeps "/R").
 void removeAll(std::string& subject, std::string_view pattern);
 
-// Shows the command-line help (and ends) or loads a playlist when asked, then gives the search.
+// Shows the command-line help (and ends) or loads a playlist when asked (by the tail, or by -r
+// beside it: playlistOption), then gives the search.
 SearchPaths parseCommandLine(Console& console, FileChannel& channel, std::string_view tail,
-                             LoadedList& loaded);
+                             LoadedList& loaded, bool playlistOption = false);
+
+// What the program takes from its arguments.
+struct CommandLine {
+  std::string tail;             // commandTail
+  bool playlistOption = false;  // -r or -R, which enter no tail
+  std::string typedPath;        // the directory as the user named it
+};
+CommandLine readCommandLine(std::span<const std::string> arguments);
 
 }  // namespace melvane

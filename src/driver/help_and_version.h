@@ -8,7 +8,8 @@
 
 namespace melvane {
 
-// The lines of the command-line help, each ending in a line feed.
+// The lines of the command-line help, then an empty line and the usage (the options and the
+// keys), each ending in a line feed.
 std::string plainCommandHelp();
 // "melvane" and the version, on one line.
 std::string versionLine();

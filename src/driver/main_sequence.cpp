@@ -10,7 +10,9 @@
 #include "catalogue/catalogue_scan.h"
 #include "driver/bank_places.h"
 #include "driver/command_line.h"
+#include "driver/help_and_version.h"
 #include "driver/sound_preview.h"
+#include "files/searched_directory.h"
 #include "playlist/playlist_writer.h"
 #include "sound/player_location.h"
 
@@ -27,16 +29,34 @@ struct ProgramData {
 
 }  // namespace
 
+std::string noSongsReason(const SearchPaths& paths, std::string_view typedPath,
+                          const DosDrive& drive) {
+  std::string what;
+  switch (searchedDirectoryOf(paths.searchSpec, drive)) {
+    case SearchedDirectory::There:
+      return {};
+    case SearchedDirectory::Missing:
+      what.append("no directory ").append(typedPath);
+      break;
+    case SearchedDirectory::NotADirectory:
+      what.append(typedPath).append(" is not a directory");
+      break;
+  }
+  return complaint(what);
+}
+
 void mainSequence(Console& console, FileChannel& channel, DirectorySearch& search,
-                  const DosDrive& drive, std::string_view tail) {
+                  const DosDrive& drive, const CommandLine& commandLine, std::string& reason) {
   // The tables are large; they live on the heap, owned here for the whole run.
   const auto data = std::make_unique<ProgramData>();
   // The banks that serve every folder are where the environment said at start.
   const std::vector<std::string> sharedBanks = sharedBankDirectoriesFromEnvironment();
   console.clearScreen();
-  const SearchPaths paths = parseCommandLine(console, channel, tail, data->loaded);
+  const SearchPaths paths = parseCommandLine(console, channel, commandLine.tail, data->loaded,
+                                             commandLine.playlistOption);
   const int songCount = std::min(countSongs(search, paths.searchSpec), ScanCapacity);
   if (songCount == 0) {
+    reason = noSongsReason(paths, commandLine.typedPath, drive);
     console.printText(NoSongsMessage, Separator::EndLine);
     console.beep();
     console.endProgram();

@@ -2,9 +2,11 @@
 // The run's phases in their fixed order, each once.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "driver/command_line.h"
 #include "files/directory_search.h"
 #include "files/dos_drive.h"
 #include "files/file_channel.h"
@@ -13,8 +15,16 @@ namespace melvane {
 
 inline constexpr std::string_view NoSongsMessage = "ERROR!!!! NO ROL FILES FOUND!";
 
-// Ends the program by throwing ProgramEnd (or a Failure); it never returns.
+// Ends the program by throwing ProgramEnd (or a Failure); it never returns. When no song is
+// found because the directory named is missing or no directory, `reason` gets the line that
+// says so, for standard error once the terminal is given back.
 [[noreturn]] void mainSequence(Console& console, FileChannel& channel, DirectorySearch& search,
-                               const DosDrive& drive, std::string_view tail);
+                               const DosDrive& drive, const CommandLine& commandLine,
+                               std::string& reason);
+
+// The line that tells why the search found no song, or the empty text when its directory is
+// there: "melvane: no directory songs/old", "melvane: README.md is not a directory".
+std::string noSongsReason(const SearchPaths& paths, std::string_view typedPath,
+                          const DosDrive& drive);
 
 }  // namespace melvane

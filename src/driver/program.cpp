@@ -9,11 +9,11 @@
 
 #include "console/console.h"
 #include "console/program_end.h"
+#include "driver/command_line.h"
 #include "driver/help_and_version.h"
 #include "driver/main_sequence.h"
 #include "driver/options.h"
 #include "driver/session.h"
-#include "files/command_tail.h"
 #include "files/directory_search.h"
 #include "files/dos_drive.h"
 #include "files/file_channel.h"
@@ -96,8 +96,12 @@ Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
   // A long read of the playlist still sees to signals: flushing the console does.
   FileChannel channel(drive, [&console] { console.flush(); });
   DirectorySearch search(drive);
-  return runStep({console, channel, streams},
-                 [&] { mainSequence(console, channel, search, drive, commandTail(arguments)); });
+  std::string reason;  // why no song was found, told once the terminal is given back
+  const Outcome outcome = runStep({console, channel, streams}, [&] {
+    mainSequence(console, channel, search, drive, readCommandLine(arguments), reason);
+  });
+  if (!reason.empty() && outcome.signal == 0) writeStandardError(reason);
+  return outcome;
 }
 
 Outcome runProgram(std::span<const std::string> arguments) {

@@ -27,6 +27,12 @@ bool isPlaylistOption(std::string_view argument) noexcept {
   return argument == "-r" || argument == "-R";
 }
 
+bool asksForPlaylist(std::span<const std::string> arguments) noexcept {
+  const auto end = std::find(arguments.begin(), arguments.end(), EndOfOptions);
+  return std::any_of(arguments.begin(), end,
+                     [](const std::string& argument) { return isPlaylistOption(argument); });
+}
+
 std::string pathPartOf(std::string_view argument) {
   std::string part(argument);
   if (isDosForm(argument)) return part;
@@ -37,12 +43,31 @@ std::string pathPartOf(std::string_view argument) {
   return part;
 }
 
+namespace {
+
+bool isOptionAsTyped(std::string_view argument) noexcept {
+  return std::find(OptionsAsTyped.begin(), OptionsAsTyped.end(), argument) != OptionsAsTyped.end();
+}
+
+}  // namespace
+
 std::string tailPartOf(std::string_view argument) {
-  if (isPlaylistOption(argument)) return {'/', argument[1]};
-  if (std::find(OptionsAsTyped.begin(), OptionsAsTyped.end(), argument) != OptionsAsTyped.end()) {
-    return std::string(argument);
-  }
+  if (isPlaylistOption(argument)) return {};
+  if (isOptionAsTyped(argument)) return std::string(argument);
   return pathPartOf(argument);
+}
+
+std::string typedPath(std::span<const std::string> arguments) {
+  std::string path;
+  bool pathsOnly = false;
+  for (const std::string& argument : arguments) {
+    if (!pathsOnly && argument == EndOfOptions) {
+      pathsOnly = true;
+    } else if (pathsOnly || (!isPlaylistOption(argument) && !isOptionAsTyped(argument))) {
+      path += argument;
+    }
+  }
+  return path;
 }
 
 std::string commandTail(std::span<const std::string> arguments) {

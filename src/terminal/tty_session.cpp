@@ -15,6 +15,8 @@
 #include "console/program_end.h"
 #include "terminal/output.h"
 
+static_assert(melvane::InterruptSignal == SIGINT, "Ctrl+C as a key must end the program as SIGINT");
+
 namespace melvane {
 
 namespace {

@@ -14,6 +14,9 @@ namespace {
 
 constexpr Key F5 = extendedKey(63);
 constexpr Key AltD = extendedKey(32);
+constexpr Key PgDn = extendedKey(scancode::PgDn);
+constexpr Key PgUp = extendedKey(scancode::PgUp);
+constexpr Key CtrlC = characterKey(keycode::CtrlC);
 
 // The grid place of song S<k>, as placement puts it.
 GridPlace placeOfSong(int k) {
@@ -95,7 +98,7 @@ const KeyCase KeyCases[] = {
     {"small letters do nothing", 200, typed("mkphgo"), {1, 1, 1}},
     {"other keys do nothing",
      200,
-     {extendedKey(scancode::PgDn), extendedKey(scancode::F1), characterKey('a'), characterKey('1'),
+     {extendedKey(scancode::Ins), extendedKey(scancode::F1), characterKey('a'), characterKey('1'),
       characterKey(keycode::Tab)},
      {1, 1, 1}},
     // Ctrl+Up, Alt+Up, Alt+Left, Ctrl+Home, Shift+F1, Alt+Enter, Alt+Space, Alt with a key
@@ -171,6 +174,57 @@ const KeyCase KeyCases[] = {
      times(23, Down) + Keys{Help, Esc},
      {2, 1, 1}},
     {"F5 acts as ?", 200, {F5, Enter, Right}, {1, 2, 1}},
+
+    // PgDn and PgUp: the same cell of the next or the page before, the next page's last name
+    // when that cell is empty, refused (silently) where no page holds names.
+    {"1 song: PgDn is refused", 1, {PgDn}, {1, 1, 1}},
+    {"1 song: PgUp is refused", 1, {PgUp}, {1, 1, 1}},
+    {"115 songs: PgDn from the middle of the one page is refused",
+     115,
+     times(2, Right) + times(5, Down) + Keys{PgDn},
+     {1, 3, 6}},
+    {"115 songs: PgDn from the last cell is refused",
+     115,
+     times(4, Right) + times(22, Down) + Keys{PgDn},
+     {1, 5, 23}},
+    {"116 songs: PgDn onto an empty cell goes to the last name",
+     116,
+     times(2, Right) + times(9, Down) + Keys{PgDn},
+     {2, 1, 1}},
+    {"116 songs: PgDn on the last page is refused", 116, {PgDn, PgDn}, {2, 1, 1}},
+    {"116 songs: PgUp goes back to the same cell", 116, {PgDn, PgUp}, {1, 1, 1}},
+    {"230 songs: PgDn to the same cell of page 2",
+     230,
+     times(3, Right) + times(22, Down) + Keys{PgDn},
+     {2, 4, 23}},
+    {"230 songs: PgDn on page 2 is refused",
+     230,
+     times(3, Right) + times(22, Down) + Keys{PgDn, PgDn},
+     {2, 4, 23}},
+    {"230 songs: PgUp from page 2", 230, Keys{Right, Down, PgDn, PgUp}, {1, 2, 2}},
+    {"1000 songs: PgDn to a middle page", 1000, Keys{Right} + times(6, Down) + times(3, PgDn),
+     {4, 2, 7}},
+    {"1000 songs: PgDn to the last page onto an empty cell goes to its last name",
+     1000,
+     times(4, Right) + times(19, Down) + times(8, PgDn),
+     {9, 5, 16}},
+    {"1000 songs: PgDn onto the last page's filled cell", 1000, Keys{Right} + times(8, PgDn),
+     {9, 2, 1}},
+    {"1000 songs: PgDn on the last page is refused", 1000, times(12, PgDn), {9, 1, 1}},
+    {"1000 songs: PgUp from the last page", 1000, times(2, Down) + times(8, PgDn) + Keys{PgUp},
+     {8, 1, 3}},
+    {"1000 songs: PgUp back to page 1 and refused there",
+     1000,
+     Keys{Right} + times(8, PgDn) + times(10, PgUp),
+     {1, 2, 1}},
+    {"PgDn keeps the tags", 230, {Space, PgDn, Space, PgUp}, {1, 3, 1}, {1, 117}},
+    {"Q and I are no PgDn and PgUp", 230, typed("QQIQ"), {1, 1, 1}},
+    // Ctrl+PgDn, Alt+PgDn, Ctrl+PgUp, Alt+PgUp.
+    {"PgDn and PgUp with a modifier do nothing",
+     230,
+     {extendedKey(118), extendedKey(scancode::AltPgDn), extendedKey(132),
+      extendedKey(scancode::AltPgUp)},
+     {1, 1, 1}},
 };
 
 TEST(Browse, KeysMoveTheCursorTurnPagesAndTag) {
@@ -239,6 +293,35 @@ TEST(Browse, EscEndsTheProgramWithTheScreenCleared) {
   }
   EXPECT_EQ(firstDifference(console.screen(), Screen{}), "");
   EXPECT_EQ(console.colour(), Plain);
+}
+
+// Ctrl+C ends the program as SIGINT does, in the browser, in the find line and at the help's
+// wait; nothing of the tags is kept.
+TEST(Browse, CtrlCEndsAsTheInterruptSignal) {
+  const struct {
+    const char* name;
+    Keys keys;
+  } cases[] = {
+      {"in the browser", {Space, CtrlC}},
+      {"in the find line", Keys{Space} + typed("/S0") + Keys{CtrlC}},
+      {"at the help's wait", {Space, Help, CtrlC}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageGrid grid = gridOf(7);
+    ScriptedTerminal terminal;
+    for (const Key key : c.keys) terminal.type(key);
+    terminal.type(Enter);  // never reached
+    Console console(terminal);
+    try {
+      browse(console, grid);
+      ADD_FAILURE() << "browse returned";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.way, ProgramEnd::Way::Signal);
+      EXPECT_EQ(end.signal, InterruptSignal);
+    }
+    EXPECT_EQ(terminal.keysLeft(), 1u);
+  }
 }
 
 }  // namespace

@@ -41,6 +41,10 @@ const std::vector<std::string> BrowserHelpTail = {
     "To move, use the cusors keys. To go to the end of the current page, press",
     "END. To go to the top, press Home. Press spacebar to toggle files. To access",
     "help, press ?",
+    "",
+    "More keys: p plays the song under the cursor (p again stops it), a plays the",
+    "tagged songs in turn, t tells how long they play, / finds a song by its name,",
+    "n finds the next one, PgUp and PgDn turn the page, Ctrl+C ends without writing.",
 };
 
 std::vector<std::string> joined(std::vector<std::string> head,
@@ -136,6 +140,31 @@ TEST(WaitKey, ConsumesExactlyOneKeyOfAnyKind) {
     EXPECT_EQ(terminal.keysLeft(), 1u);
     EXPECT_EQ(console.pollKey(), characterKey('z'));
   }
+}
+
+// Ctrl+C closes the command-line help as any key does; at the in-browser help it ends the
+// program as SIGINT does.
+TEST(WaitKey, CtrlCIsAnyKeyOrTheInterrupt) {
+  {
+    ScriptedTerminal terminal{characterKey(keycode::CtrlC)};
+    Console console(terminal);
+    try {
+      showCommandHelp(console);
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.way, ProgramEnd::Way::Normal);
+    }
+  }
+  const PageGrid grid = gridOf(7);
+  ScriptedTerminal terminal{characterKey(keycode::CtrlC), Enter};
+  Console console(terminal);
+  try {
+    showHelp(console, grid, 1);
+    ADD_FAILURE() << "the help returned";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.way, ProgramEnd::Way::Signal);
+    EXPECT_EQ(end.signal, InterruptSignal);
+  }
+  EXPECT_EQ(terminal.keysLeft(), 1u);
 }
 
 TEST(WaitKey, KeepsWaitingThroughIdlePolls) {

@@ -47,7 +47,7 @@ struct Parsed {
   std::string firstRow;
 };
 
-Parsed parse(std::string_view tail) {
+Parsed parse(std::string_view tail, bool playlistOption = false) {
   TempDir dir;
   dir.write("LIST.DAT", "A *A*\r\n");
   const WorkingDirectory cwd(dir.path());
@@ -61,7 +61,7 @@ Parsed parse(std::string_view tail) {
   auto loaded = std::make_unique<LoadedList>();
   Parsed parsed;
   try {
-    parsed.paths = parseCommandLine(console, channel, tail, *loaded);
+    parsed.paths = parseCommandLine(console, channel, tail, *loaded, playlistOption);
   } catch (const ProgramEnd&) {
     parsed.help = true;
   }
@@ -116,15 +116,20 @@ TEST(ParseCommandLine, LinuxArgumentsSearchWhereTheyPoint) {
       {{"songs/r"}, "SONGS\\R\\", false},
       {{"C:/ROLS"}, "C:OLS\\", true},
       {{"/rC:\\DOWNLOAD\\"}, "C:\\DOWNLOAD\\", true},
-      {{"-r"}, "\\", true},
+      {{"-r"}, "", true},  // the current directory, where "/r" alone is the root
+      {{"-R"}, "", true},
+      {{"-r", "songs"}, "SONGS\\", true},
+      {{"songs", "-r"}, "SONGS\\", true},
+      {{"-r", "/r"}, "\\", true},
       {{"-R", "rol/"}, "ROL\\", true},
       {{"--", "/r"}, "\\R\\", false},  // the directory /r
       {{"--", "-r"}, "-R\\", false},
       {{"-"}, "-\\", false},
   };
   for (const auto& c : cases) {
-    const std::string tail = commandTail(c.arguments);
-    const Parsed parsed = parse(tail);
+    const CommandLine line = readCommandLine(c.arguments);
+    const std::string& tail = line.tail;
+    const Parsed parsed = parse(tail, line.playlistOption);
     EXPECT_FALSE(parsed.help) << tail;
     EXPECT_EQ(parsed.paths.searchPath, c.searchPath) << tail;
     EXPECT_EQ(parsed.loaded, c.loads) << tail;

@@ -7,15 +7,31 @@
 #include <regex>
 #include <string>
 
+#include "browser/help_screens.h"
+
 namespace melvane {
 namespace {
 
-TEST(PlainAnswer, TheHelpIsSixteenLinesEndingInALineFeed) {
+// The command-line help's lines as the screen shows them, then the usage a Linux user looks
+// for, word for word.
+TEST(PlainAnswer, TheHelpIsTheScreensLinesThenTheUsage) {
+  std::string expected;
+  for (const std::string& line : commandHelpLines()) expected += line + "\n";
+  expected +=
+      "\n"
+      "Usage: melvane [-r] [--] [DIRECTORY]\n"
+      "  -r, -R         first load a playlist (its name is asked for), to edit it\n"
+      "  -h, --help     show this help and end\n"
+      "  -V, --version  show the version and end\n"
+      "  --             end of the options: what follows is the directory\n"
+      "Keys: arrows, Home, End, PgUp and PgDn move; Space tags; Enter writes the\n"
+      "playlist; Esc ends; ? help; p plays a song; a plays the tagged songs; t tells\n"
+      "how long they play; / finds a song; n finds the next one. See melvane(1).\n";
   const std::string text = plainCommandHelp();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 16);
-  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
   EXPECT_TRUE(text.starts_with("Melvane ")) << text;
-  EXPECT_TRUE(text.ends_with("\nAny comment or the source code are also available from AUTHOR.\n"));
+  EXPECT_EQ(text.find('\r'), std::string::npos);
 }
 
 TEST(PlainAnswer, TheVersionIsOneLine) {

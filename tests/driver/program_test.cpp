@@ -226,7 +226,9 @@ TEST(Program, PlainHelpIsTheLinesTheHelpScreenShows) {
   runIn(dir, run, {"/?"});
   std::string shown;
   for (int r = 1; r <= 16; ++r) shown += run.row(r) + "\n";
+  // The usage after the screen's lines is --help's alone.
   std::string plain = plainCommandHelp();
+  plain.erase(plain.find("\n\nUsage: ") + 1);
   // The screen's rows are read back without their trailing blanks.
   for (std::size_t at; (at = plain.find(" \n")) != std::string::npos;) plain.erase(at, 1);
   EXPECT_EQ(shown, plain);

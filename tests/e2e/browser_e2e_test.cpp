@@ -2,6 +2,7 @@
 // The browser on a real terminal with 200 songs: its pages, colours, keys, tags and help screen.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -306,6 +307,58 @@ TEST_F(BrowserOf200Songs, SpaceTagsTheHelpKeepsThemAndEscWritesNothing) {
   EXPECT_EQ(session_->waitForExit(), ExitStatus::exited(0));
   EXPECT_TRUE(session_->terminalGivenBack());
   EXPECT_EQ(entriesOf(directory_.path()), filesBefore) << "Esc writes no file";
+}
+
+constexpr std::string_view kPgUp = "\x1b[5~";
+constexpr std::string_view kPgDn = "\x1b[6~";
+
+TEST_F(BrowserOf200Songs, PgDnAndPgUpTurnThePageToTheSameCell) {
+  const Step steps[] = {
+      {"to row 3, column 2", repeated(keys::kDown, 2) + std::string(keys::kRight), {1, 3, 2}},
+      {"PgDn to the same cell of page 2", std::string(kPgDn), {2, 3, 2}},
+      {"PgDn on the last page is refused", std::string(kPgDn), {2, 3, 2}},
+      {"PgUp to the same cell of page 1", std::string(kPgUp), {1, 3, 2}},
+      {"PgUp on page 1 is refused", std::string(kPgUp), {1, 3, 2}},
+      {"Ctrl+PgDn and Alt+PgDn turn no page", "\x1b[6;5~\x1b[6;3~", {1, 3, 2}},
+      {"to row 20, column 4", repeated(keys::kDown, 17) + repeated(keys::kRight, 2), {1, 20, 4}},
+      {"PgDn onto an empty cell goes to page 2's last name", std::string(kPgDn), {2, 17, 5}},
+      {"PgUp from there", std::string(kPgUp), {1, 17, 5}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    session_->send(step.keys);
+    ASSERT_TRUE(waitForBrowser(*session_, {step.cursor, {}}));
+  }
+}
+
+// Ctrl+C in the browser, in the find line and at the help: the program ends by SIGINT, the
+// terminal given back, no playlist written.
+TEST(CtrlC, EndsTheBrowserFindLineAndHelpAsSigint) {
+  const struct {
+    const char* where;
+    std::string before;
+    const char* shown;  // what the screen shows when Ctrl+C comes
+  } cases[] = {
+      {"the browser", " ", "SONG0001"},
+      {"the find line", " /SONG", "Find: SONG"},
+      {"the help", " ?", "Command line: /? Help"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    ScratchDirectory directory;
+    directory.writeSongFiles(7);
+    const std::vector<std::string> filesBefore = entriesOf(directory.path());
+    StartOptions options;
+    options.directory = directory.path();
+    PtySession session(options);
+    ASSERT_TRUE(session.waitForText("SONG0007"));
+    session.send(c.before);
+    ASSERT_TRUE(session.waitForText(c.shown));
+    session.send(keys::kCtrlC);
+    EXPECT_EQ(session.waitForExit(), ExitStatus::killedBy(SIGINT));
+    EXPECT_TRUE(session.terminalGivenBack());
+    EXPECT_EQ(entriesOf(directory.path()), filesBefore) << "nothing written";
+  }
 }
 
 }  // namespace

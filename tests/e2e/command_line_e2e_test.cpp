@@ -109,6 +109,21 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// --help's text: the command-line help's lines, then the usage.
+std::vector<std::string> helpWithUsage() {
+  std::vector<std::string> lines = commandHelpLines();
+  lines.insert(lines.end(),
+               {"", "Usage: melvane [-r] [--] [DIRECTORY]",
+                "  -r, -R         first load a playlist (its name is asked for), to edit it",
+                "  -h, --help     show this help and end",
+                "  -V, --version  show the version and end",
+                "  --             end of the options: what follows is the directory",
+                "Keys: arrows, Home, End, PgUp and PgDn move; Space tags; Enter writes the",
+                "playlist; Esc ends; ? help; p plays a song; a plays the tagged songs; t tells",
+                "how long they play; / finds a song; n finds the next one. See melvane(1)."});
+  return lines;
+}
+
 TEST(PlainAnswers, HelpGoesToStandardOutputWithoutATerminal) {
   for (const char* option : {"--help", "-h"}) {
     SCOPED_TRACE(option);
@@ -117,7 +132,7 @@ TEST(PlainAnswers, HelpGoesToStandardOutputWithoutATerminal) {
     const DetachedRun run = runWithoutTerminal(options);
     EXPECT_EQ(run.exit, ExitStatus::exited(0));
     EXPECT_EQ(run.standardError, "");
-    EXPECT_EQ(linesOf(run.standardOutput), commandHelpLines());
+    EXPECT_EQ(linesOf(run.standardOutput), helpWithUsage());
   }
 }
 
@@ -183,7 +198,7 @@ TEST(PlainAnswers, OnATerminalNothingIsWrittenToIt) {
   PtySession session(options);
   EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
   EXPECT_EQ(session.screen().received(), "");
-  EXPECT_EQ(linesOf(elsewhere.read("out.txt")).size(), 16U);
+  EXPECT_EQ(linesOf(elsewhere.read("out.txt")), helpWithUsage());
 }
 
 // What one run left: its status, standard error, the bytes its terminal received.
@@ -247,7 +262,7 @@ TEST(Options, AnUnknownOneIsRefusedAndDashDashEndsThem) {
       {{"--", "--help"}, "", 0, "--HELP"},
       {{"--", "-x"}, "", 0, "-X"},
       {{"--"}, "", 0, "SONG0001"},
-      {{"--", "/r"}, "", 0, kNoSongs.data()},  // the directory /r, which does not exist
+      {{"--", "/r"}, "melvane: no directory /r\n", 0, kNoSongs.data()},  // the directory /r
   };
   for (const auto& c : cases) {
     std::string typed;
@@ -263,6 +278,66 @@ TEST(Options, AnUnknownOneIsRefusedAndDashDashEndsThem) {
       EXPECT_EQ(ran.received.find(kLoaderPrompt), std::string::npos) << "no playlist asked for";
     }
   }
+}
+
+// No song found because the directory named is not there or is no directory: the screen and
+// the status as for an empty directory, and once the terminal is given back, one line on
+// standard error that says why, naming the path as it was typed. -r alone asks for the playlist
+// and searches the current directory.
+TEST(NoSongs, TheReasonFollowsOnStandardErrorForAMissingDirectoryOrAFile) {
+  ScratchDirectory directory;
+  directory.write("README.md", "words");
+  directory.write("songs/empty/KEEP.TXT");
+  directory.write("SONG0001.ROL");
+  directory.write("SONG0002.ROL");
+  directory.write("LIST.DAT", playlistLine("SONG0001"));
+  fs::create_symlink(directory.path() / "nowhere", directory.path() / "gone");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* standardError;
+    const char* firstRow;
+  } cases[] = {
+      {{"songs/old"}, "melvane: no directory songs/old\n", kNoSongs.data()},
+      {{"/no/such/dir"}, "melvane: no directory /no/such/dir\n", kNoSongs.data()},
+      {{"README.md"}, "melvane: README.md is not a directory\n", kNoSongs.data()},
+      {{"gone"}, "melvane: no directory gone\n", kNoSongs.data()},
+      {{"songs/empty"}, "", kNoSongs.data()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    StartOptions options;
+    options.directory = directory.path();
+    options.arguments = c.arguments;
+    options.standardError = directory.path() / "err.txt";
+    PtySession session(options);
+    EXPECT_TRUE(session.waitForRowText(1, c.firstRow));
+    EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+    EXPECT_TRUE(session.terminalGivenBack());
+    EXPECT_EQ(directory.read("err.txt"), c.standardError);
+  }
+  // With standard error on the terminal the line comes after everything the program drew.
+  StartOptions options;
+  options.directory = directory.path();
+  options.arguments = {"songs/old"};
+  PtySession session(options);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+  const std::string received = session.screen().received();
+  const auto restored = received.rfind("\x1b[?25h");  // the cursor shown again: the last restore
+  ASSERT_NE(restored, std::string::npos) << received;
+  EXPECT_EQ(received.find("melvane: no directory songs/old\n", restored), restored + 6) << received;
+  EXPECT_TRUE(session.screen().rowText(1).starts_with(kNoSongs));
+
+  // -r alone: the playlist first, then the current directory's songs.
+  options.arguments = {"-r"};
+  PtySession loading(options);
+  ASSERT_TRUE(loading.waitForRowText(1, kLoaderPrompt.substr(0, kLoaderPrompt.size() - 1)));
+  loading.send("list.dat" + std::string(keys::kEnter));
+  ASSERT_TRUE(loading.waitForRowText(1, "SONG0001"));
+  loading.send(keys::kRight);
+  EXPECT_TRUE(loading.waitFor([&] { return loading.screen().cell(1, 1).background == kMagenta; },
+                              kDefaultTimeout, "SONG0001 tagged by the list"));
+  loading.send(keys::kEsc);
+  EXPECT_EQ(loading.waitForExit(), ExitStatus::exited(0));
 }
 
 // TERM unset or dumb: the program cannot place the cursor, and ends as with no terminal.

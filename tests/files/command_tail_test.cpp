@@ -60,12 +60,14 @@ TEST(CommandTail, LinuxPathsTurnTheirSlashesIntoBackslashes) {
       {"the option in capitals", {"/R", "songs"}, "/RSONGS"},
       {"the help option", {"/?"}, "/?"},
       {"a lone question mark", {"?"}, "?"},
-      {"-r is the option", {"-r", "rol"}, "/RROL"},
-      {"-R is the option too", {"-R", "rol"}, "/RROL"},
+      {"-r is the option and names no directory", {"-r", "rol"}, "ROL"},
+      {"-R likewise", {"-R", "rol"}, "ROL"},
+      {"-r alone gives nothing", {"-r"}, ""},
+      {"-r beside the DOS option", {"-r", "/r"}, "/R"},
       {"- alone is a path", {"-"}, "-"},
       {"blanks before a slash make it a path", {" /r"}, "\\R"},
       {"a path with blanks keeps them", {"/my songs/"}, "\\MY SONGS\\"},
-      {"a slash at the end of a later argument", {"-r", "a/", "b"}, "/RA\\B"},
+      {"a slash at the end of a later argument", {"-r", "a/", "b"}, "A\\B"},
   };
   for (const TailCase& c : cases) {
     EXPECT_EQ(commandTail(c.arguments), c.tail) << c.what;
@@ -81,7 +83,7 @@ TEST(CommandTail, AfterTheEndOfOptionsEveryArgumentIsAPath) {
       {"/r is the directory /r", {"--", "/r"}, "\\R"},
       {"/R likewise", {"--", "/R"}, "\\R"},
       {"only the first -- ends the options", {"--", "--"}, "--"},
-      {"options before it still count", {"-r", "--", "-r"}, "/R-R"},
+      {"options before it still count", {"-r", "--", "-r"}, "-R"},
       {"a Linux path as before", {"--", "music/rol"}, "MUSIC\\ROL"},
       {"a DOS form as typed", {"--", "C:/ROLS"}, "C:/ROLS"},
       {"/? asks for the help", {"--", "songs/?"}, "SONGS/?"},
@@ -89,6 +91,31 @@ TEST(CommandTail, AfterTheEndOfOptionsEveryArgumentIsAPath) {
   };
   for (const TailCase& c : cases) {
     EXPECT_EQ(commandTail(c.arguments), c.tail) << c.what;
+  }
+}
+
+// -r asks for the playlist only before "--"; the path is what the user typed for the directory.
+TEST(CommandTail, ThePlaylistOptionAndTheTypedPath) {
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool playlist;
+    std::string path;
+  } cases[] = {
+      {"nothing", {}, false, ""},
+      {"-r alone", {"-r"}, true, ""},
+      {"-R before a path", {"-R", "songs/old"}, true, "songs/old"},
+      {"-r after a path", {"songs/old", "-r"}, true, "songs/old"},
+      {"the DOS option is not -r", {"/r", "songs"}, false, "songs"},
+      {"the help option is no path", {"/?"}, false, ""},
+      {"-r after -- is a path", {"--", "-r"}, false, "-r"},
+      {"-r before -- counts", {"-r", "--", "-x"}, true, "-x"},
+      {"paths join as the tail joins them", {"my", " songs"}, false, "my songs"},
+      {"a DOS form as typed", {"C:\\Songs\\"}, false, "C:\\Songs\\"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(asksForPlaylist(c.arguments), c.playlist) << c.what;
+    EXPECT_EQ(typedPath(c.arguments), c.path) << c.what;
   }
 }
 

@@ -7,7 +7,8 @@
 //
 // Checked for commandTail, against a model of its own: each argument enters as typed when it
 // holds a backslash or begins with a letter and a colon, or is exactly /r, /R, /? or ?; -r
-// and -R enter as /r and /R; in any other argument every "/" becomes a backslash except before
+// and -R give nothing (they name no directory); in any other argument every "/" becomes a
+// backslash except before
 // "?". After the first "--" (which gives nothing) every argument is a path: only the DOS form
 // is taken as typed. The parts are
 // joined, cut at the first CR or NUL and at the longest text, leading blanks skipped, put in
@@ -103,7 +104,7 @@ std::string modelPath(std::string_view argument) {
 }
 
 std::string modelPart(std::string_view argument) {
-  if (argument == "-r" || argument == "-R") return {'/', argument[1]};
+  if (argument == "-r" || argument == "-R") return {};
   if (isOption(argument)) return std::string(argument);
   return modelPath(argument);
 }

@@ -14,7 +14,10 @@ ensure_packages() {
       DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
         "${missing[@]}" >/dev/null
   else
-    echo "Please install these Debian packages first: sudo apt-get install ${missing[*]}" >&2
+    # A system without sudo (a container, a root login elsewhere) is told the bare command.
+    local sudo=""
+    command -v sudo >/dev/null && sudo="sudo "
+    echo "Please install these Debian packages first: ${sudo}apt-get install ${missing[*]}" >&2
     return 1
   fi
 }

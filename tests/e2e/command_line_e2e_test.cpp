@@ -112,15 +112,15 @@ std::vector<std::string> linesOf(const std::string& text) {
 // --help's text: the command-line help's lines, then the usage.
 std::vector<std::string> helpWithUsage() {
   std::vector<std::string> lines = commandHelpLines();
-  lines.insert(lines.end(),
-               {"", "Usage: melvane [-r] [--] [DIRECTORY]",
-                "  -r, -R         first load a playlist (its name is asked for), to edit it",
-                "  -h, --help     show this help and end",
-                "  -V, --version  show the version and end",
-                "  --             end of the options: what follows is the directory",
-                "Keys: arrows, Home, End, PgUp and PgDn move; Space tags; Enter writes the",
-                "playlist; Esc ends; ? help; p plays a song; a plays the tagged songs; t tells",
-                "how long they play; / finds a song; n finds the next one. See melvane(1)."});
+  lines.insert(
+      lines.end(),
+      {"", "Usage: melvane [-r] [--] [DIRECTORY]",
+       "  -r, -R         first load a playlist (its name is asked for), to edit it",
+       "  -h, --help     show this help and end", "  -V, --version  show the version and end",
+       "  --             end of the options: what follows is the directory",
+       "Keys: arrows, Home, End, PgUp and PgDn move; Space tags; Enter writes the",
+       "playlist; Esc ends; ? help; p plays a song; a plays the tagged songs; t tells",
+       "how long they play; / finds a song; n finds the next one. See melvane(1)."});
   return lines;
 }
 

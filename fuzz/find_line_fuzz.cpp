@@ -4,7 +4,8 @@
 // "n" and "/" follow, and whenever Esc does, "/" (so that the browser itself is never left).
 //
 // Input: byte 0 gives the number of songs (1 to 997); the rest are keys, each a byte (a
-// character code), or 0 and the next byte (an extended key with that scan code).
+// character code), or 0 and the next byte (an extended key with that scan code). A byte 3 is
+// left out: Ctrl+C ends the program, as SIGINT does, wherever the browser reads keys.
 //
 // Checked against a model that searches by brute force, at every frame the browser shows:
 // - exactly one cell of rows 1 to 23 is highlighted, it holds a name, and it is the song the
@@ -243,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t at = 1; at < size; ++at) {
     if (data[at] == 0 && at + 1 < size) {
       keys.push_back(extendedKey(data[++at]));
-    } else {
+    } else if (data[at] != keycode::CtrlC) {
       keys.push_back(characterKey(data[at]));
     }
   }

@@ -21,6 +21,10 @@ constexpr bool isDosForm(std::string_view argument) noexcept {
          (argument.size() >= 2 && isLetter(argument[0]) && argument[1] == ':');
 }
 
+bool isOptionAsTyped(std::string_view argument) noexcept {
+  return std::find(OptionsAsTyped.begin(), OptionsAsTyped.end(), argument) != OptionsAsTyped.end();
+}
+
 }  // namespace
 
 bool isPlaylistOption(std::string_view argument) noexcept {
@@ -42,14 +46,6 @@ std::string pathPartOf(std::string_view argument) {
   }
   return part;
 }
-
-namespace {
-
-bool isOptionAsTyped(std::string_view argument) noexcept {
-  return std::find(OptionsAsTyped.begin(), OptionsAsTyped.end(), argument) != OptionsAsTyped.end();
-}
-
-}  // namespace
 
 std::string tailPartOf(std::string_view argument) {
   if (isPlaylistOption(argument)) return {};

@@ -61,59 +61,47 @@ std::vector<Fault> compiledFaultsOf(const Table& table, const fs::path& top,
   return faults;
 }
 
+// The includes of a header that no compiler sees, read as text, against a table of its own.
 TEST(Layering, TheCheckerRefusesWhatRunsAgainstTheArrows) {
-  const Rooms rooms = realRooms();
+  const Rooms rooms = readTable(
+                          "base standard:\n"
+                          "os system: base\n"
+                          "mid standard: os base\n"
+                          "side standard: base\n"
+                          "top standard: mid side base\n"
+                          "main system: top\n")
+                          .rooms;
   const struct {
     const char* what;
     const char* room;
     const char* source;
     bool refused;
   } cases[] = {
-      {"a room uses itself", "console", "#include \"console/keys.h\"", false},
-      {"the browser uses the catalogue", "browser", "#include \"catalogue/page_grid.h\"", false},
-      {"every room above the host uses text", "terminal", "#include \"text/failure.h\"", false},
-      {"the file services use the host", "files", "#include \"host/host_io.h\"", false},
-      {"the driver uses the terminal", "driver", "#include \"terminal/tty_terminal.h\"", false},
-      {"the driver uses the sound room", "driver", "#include \"sound/song_player.h\"", false},
-      {"main uses the driver", "main", "#include \"driver/program.h\"", false},
-      {"the console knows no songs", "console", "#include \"catalogue/scan_list.h\"", true},
-      {"text uses nothing of ours", "text", "#include \"console/screen.h\"", true},
-      {"the catalogue does not reach into the host", "catalogue", "#include \"host/host_path.h\"",
-       true},
-      {"the browser does not use the file services", "browser", "#include \"files/file_channel.h\"",
-       true},
-      {"the terminal knows no files", "terminal", "#include \"files/dos_names.h\"", true},
-      {"the host knows no console", "host", "#include \"console/keys.h\"", true},
-      {"the sound room uses the host", "sound", "#include \"host/host_path.h\"", false},
-      {"the sound room uses no console", "sound", "#include \"console/keys.h\"", true},
-      {"the driver reaches the host through the file services", "driver",
-       "#include \"host/host_path.h\"", true},
-      {"main does not bypass the driver", "main", "#include \"console/console.h\"", true},
-      {"an indented include with blanks", "console", "  #  include   \"browser/browse.h\"", true},
-      {"a path that climbs out of the room", "console", "#include \"../browser/browse.h\"", true},
-      {"a climb behind an allowed room", "catalogue", "#include \"files/../host/host_path.h\"",
-       true},
-      {"a climb within the room", "console", "#include \"console/../console/keys.h\"", true},
-      {"a path from the root", "host", "#include </usr/include/unistd.h>", true},
-      {"a quoted header without its room", "console", "#include \"keys.h\"", true},
-      {"a room through angle brackets", "console", "#include <browser/browse.h>", true},
-      {"its own room through angle brackets", "console", "#include <console/keys.h>", true},
-      {"the standard library", "console", "#include <string>", false},
-      {"snprintf's header", "console", "#include <cstdio>", false},
-      {"signals in the catalogue", "catalogue", "#include <csignal>", true},
-      {"the file system in the catalogue", "catalogue", "#include <filesystem>", true},
-      {"errno in the file services", "files", "#include <cerrno>", true},
-      {"streams in the playlist writer", "playlist", "#include <fstream>", true},
-      {"threads in the browser", "browser", "#include <thread>", true},
-      {"the C clock in text", "text", "#include <ctime>", true},
-      {"a system call header in the console", "console", "#include <unistd.h>", true},
-      {"a sys/ header in the file services", "files", "#include <sys/stat.h>", true},
-      {"a directory reading header in the catalogue", "catalogue", "#include <dirent.h>", true},
-      {"termios in the browser", "browser", "#include <termios.h>", true},
-      {"a C header under its C name", "console", "#include <string.h>", true},
-      {"system calls in the terminal", "terminal", "#include <termios.h>", false},
-      {"system calls in the host", "host", "#include <sys/stat.h>", false},
-      {"signals in the sound room", "sound", "#include <csignal>", false},
+      {"a room uses itself", "side", "#include \"side/a.h\"", false},
+      {"a room uses a room of its line", "top", "#include \"side/a.h\"", false},
+      {"a standard room uses a system room of its line", "mid", "#include \"os/a.h\"", false},
+      {"main uses its line", "main", "#include \"top/a.h\"", false},
+      {"no include runs up", "base", "#include \"side/a.h\"", true},
+      {"none runs sideways", "side", "#include \"mid/a.h\"", true},
+      {"none skips a room", "top", "#include \"os/a.h\"", true},
+      {"main does not bypass its line", "main", "#include \"mid/a.h\"", true},
+      {"an indented include with blanks", "side", "  #  include   \"top/a.h\"", true},
+      {"a path that climbs out of the room", "side", "#include \"../top/a.h\"", true},
+      {"a climb behind an allowed room", "mid", "#include \"base/../side/a.h\"", true},
+      {"a climb within the room", "side", "#include \"side/../side/a.h\"", true},
+      {"a path from the root", "os", "#include </usr/include/unistd.h>", true},
+      {"a quoted header without its room", "side", "#include \"a.h\"", true},
+      {"a room through angle brackets", "top", "#include <side/a.h>", true},
+      {"the standard library", "side", "#include <string>", false},
+      {"snprintf's header", "side", "#include <cstdio>", false},
+      {"signals in a standard room", "side", "#include <csignal>", true},
+      {"the file system in a standard room", "side", "#include <filesystem>", true},
+      {"errno in a standard room", "mid", "#include <cerrno>", true},
+      {"streams in a standard room", "side", "#include <fstream>", true},
+      {"threads in a standard room", "side", "#include <thread>", true},
+      {"a system call header in a standard room", "side", "#include <unistd.h>", true},
+      {"a C header under its C name", "side", "#include <string.h>", true},
+      {"system calls in a system room", "os", "#include <sys/stat.h>", false},
       {"signals in main", "main", "#include <csignal>", false},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 #include "browser/find_line.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "browser/find_song.h"
 

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "files/file_channel.h"
 #include "files/name_lookup.h"
 
 namespace melvane {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 
 namespace melvane::layering {
@@ -14,11 +15,11 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view MainRoom = "main";
 constexpr std::string_view TableName = "rooms.txt";
-constexpr char OnlySystemRooms[] = "only the system rooms reach the system";
+constexpr std::string_view RuntimeLine = "runtime:";
 
 // What a standard room may include: the standard library's headers of values, containers,
-// algorithms, text and numbers. Of these only <cstdio> and <cstdlib> declare calls that reach
-// the system (fopen, getenv, ...), and the word rules below refuse those calls.
+// algorithms, text and numbers. Held to it are only the headers of ours that no source includes,
+// which the compiler never sees: what a compiled source may call is for its symbols to show.
 const Names StandardHeaders = {
     "algorithm",     "array",         "bit",
     "cctype",        "charconv",      "chrono",
@@ -33,41 +34,6 @@ const Names StandardHeaders = {
     "string_view",   "tuple",         "type_traits",
     "unordered_map", "unordered_set", "utility",
     "variant",       "vector",
-};
-
-// After std::, the standard library's ways to the file system, the process, its environment,
-// its signals and its standard streams.
-const Names StdSystemWords = {
-    "_Exit",      "abort",     "at_quick_exit", "atexit",     "cerr",    "cin",     "clog",
-    "cout",       "exit",      "fgets",         "filesystem", "fopen",   "fprintf", "fputs",
-    "fread",      "freopen",   "fstream",       "fwrite",     "getchar", "getenv",  "ifstream",
-    "jthread",    "localtime", "ofstream",      "perror",     "printf",  "putchar", "puts",
-    "quick_exit", "raise",     "remove",        "rename",     "signal",  "system",  "this_thread",
-    "thread",     "tmpfile",   "tmpnam",
-};
-
-// System calls and C library calls of the system, called by their C names. Only names that no
-// member function of ours would carry: read, write, open and close are left to the includes.
-const Names SystemCalls = {
-    "chdir",       "closedir",     "dup2",       "execl",         "execle",    "execlp",
-    "execv",       "execve",       "execvp",     "fchdir",        "fdopendir", "fopen",
-    "fork",        "fstat",        "fsync",      "getcwd",        "getenv",    "ioctl",
-    "isatty",      "kill",         "lstat",      "mkdir",         "mmap",      "nanosleep",
-    "opendir",     "openat",       "pidfd_open", "pipe",          "pipe2",     "popen",
-    "posix_spawn", "posix_spawnp", "putenv",     "raise",         "readdir",   "readlink",
-    "realpath",    "renameat",     "rmdir",      "secure_getenv", "setenv",    "sigaction",
-    "signal",      "sigprocmask",  "symlink",    "system",        "tcgetattr", "tcsetattr",
-    "unlink",      "unlinkat",     "unsetenv",   "usleep",        "vfork",     "waitpid",
-};
-
-// errno and its values: what a failure of the system was is the host's to say.
-const Names ErrnoWords = {
-    "E2BIG",   "EACCES",    "EAGAIN",  "EBADF",        "EBUSY",   "ECHILD",    "EDQUOT",
-    "EEXIST",  "EFAULT",    "EFBIG",   "EINTR",        "EINVAL",  "EIO",       "EISDIR",
-    "ELOOP",   "EMFILE",    "EMLINK",  "ENAMETOOLONG", "ENFILE",  "ENODEV",    "ENOENT",
-    "ENOEXEC", "ENOMEM",    "ENOSPC",  "ENOSYS",       "ENOTDIR", "ENOTEMPTY", "ENOTTY",
-    "ENXIO",   "EOVERFLOW", "EPERM",   "EPIPE",        "EROFS",   "ESPIPE",    "ESRCH",
-    "ESTALE",  "ETIMEDOUT", "ETXTBSY", "EWOULDBLOCK",  "EXDEV",   "errno",
 };
 
 bool isWordCharacter(char c) {
@@ -145,76 +111,22 @@ Tree treeAt(const fs::path& top) {
   return tree;
 }
 
-// The header of ours that an include opens, when the tree holds it (a generated header as its
-// template, "x.h.in").
-const SourceFile* headerIn(const Tree& tree, std::string_view header) {
-  for (const std::string& name : {std::string(header), std::string(header) + ".in"}) {
-    if (const auto found = tree.find(name); found != tree.end()) return &found->second;
-  }
-  return nullptr;
-}
-
-// Follows the headers of ours from one include of a file in `room`, and adds a fault for each
-// header of a room it may not use that the file comes to see.
-class Reach {
- public:
-  Reach(const Rooms& rooms, const Tree& tree, std::string_view file, std::string_view room,
-        std::vector<Fault>& faults)
-      : rooms_(rooms), tree_(tree), file_(file), room_(room), faults_(faults) {}
-
-  void from(const Include& include) {
-    line_ = include.line;
-    seen_.insert(include.header);
-    through_ = {include.header};
-    follow(include.header);
-  }
-
- private:
-  void follow(const std::string& header) {
-    const SourceFile* source = headerIn(tree_, header);
-    if (source == nullptr) return;
-    for (const Include& next : source->includes) {
-      const auto room = roomNamed(rooms_, next.header);
-      if (!next.quoted || !room || faultOf(rooms_, source->room, next) ||
-          seen_.contains(next.header)) {
-        continue;
-      }
-      seen_.insert(next.header);
-      if (!mayUse(rooms_, room_, *room)) {
-        std::string chain;
-        for (const std::string& step : through_)
-          chain.append(chain.empty() ? "" : ", ").append(step);
-        faults_.push_back({std::string(file_), line_,
-                           "reaches \"" + next.header + "\" through " + chain + ": " + room_ +
-                               " may not use " + *room,
-                           header + " shows " + next.header});
-        continue;
-      }
-      through_.push_back(next.header);
-      follow(next.header);
-      through_.pop_back();
-    }
-  }
-
-  const Rooms& rooms_;
-  const Tree& tree_;
-  std::string_view file_;
-  std::string room_;
-  std::vector<Fault>& faults_;
-  int line_ = 0;
-  Names seen_;
-  std::vector<std::string> through_;
-};
-
 }  // namespace
 
-Rooms readRooms(std::string_view table) {
-  Rooms rooms;
+Table readTable(std::string_view table) {
+  Table read;
+  Rooms& rooms = read.rooms;
   while (!table.empty()) {
     const std::size_t end = std::min(table.find('\n'), table.size());
     const std::string_view line = table.substr(0, end);
     table.remove_prefix(std::min(end + 1, table.size()));
     if (line.empty() || line.starts_with('#')) continue;
+    if (line.starts_with(RuntimeLine)) {
+      for (const std::string_view name : wordsOf(line.substr(RuntimeLine.size()))) {
+        read.runtime.emplace_back(name);
+      }
+      continue;
+    }
     const std::size_t colon = line.find(':');
     const std::vector<std::string_view> head = wordsOf(line.substr(0, colon));
     if (colon == std::string_view::npos || head.size() != 2 ||
@@ -233,7 +145,7 @@ Rooms readRooms(std::string_view table) {
       }
     }
   }
-  return rooms;
+  return read;
 }
 
 std::vector<Include> includesOf(std::string_view text) {
@@ -333,79 +245,6 @@ std::optional<std::string> faultOf(const Rooms& rooms, std::string_view room,
   return std::nullopt;
 }
 
-std::vector<WordFault> wordFaultsOf(std::string_view text) {
-  const std::string code = codeOf(text);
-  std::vector<WordFault> faults;
-  int line = 1;
-  std::size_t at = 0;
-  while (at < code.size()) {
-    if (code[at] == '\n') ++line;
-    if (!isWordCharacter(code[at]) || (at > 0 && isWordCharacter(code[at - 1]))) {
-      ++at;
-      continue;
-    }
-    std::size_t end = at;
-    while (end < code.size() && isWordCharacter(code[end])) ++end;
-    const std::string word = code.substr(at, end - at);
-    const std::size_t next = code.find_first_not_of(" \t", end);
-    const bool call = next != std::string::npos && code[next] == '(';
-    // std::name, ::name (not after a type, as in vector<int>::size_type), or a bare name.
-    const bool scoped = at >= 2 && code.compare(at - 2, 2, "::") == 0;
-    const std::size_t qualifierEnd = scoped ? at - 2 : at;
-    std::size_t qualifierBegin = qualifierEnd;
-    while (qualifierBegin > 0 && isWordCharacter(code[qualifierBegin - 1])) --qualifierBegin;
-    const std::string_view qualifier =
-        std::string_view(code).substr(qualifierBegin, qualifierEnd - qualifierBegin);
-    const std::size_t before =
-        qualifierBegin == 0 ? std::string::npos : code.find_last_not_of(" \t", qualifierBegin - 1);
-    const char previous = before == std::string::npos ? '\n' : code[before];
-    const bool member =
-        previous == '.' || (previous == '>' && before > 0 && code[before - 1] == '-');
-    if (scoped && qualifier.empty() && previous != '>' && call) {
-      faults.push_back({line, "::" + word, "calls ::" + word + ": " + OnlySystemRooms});
-    } else if (scoped && qualifier == "std" && StdSystemWords.contains(word)) {
-      faults.push_back({line, "std::" + word, "uses std::" + word + ": " + OnlySystemRooms});
-    } else if (!scoped && !member && call && SystemCalls.contains(word)) {
-      faults.push_back({line, word, "calls " + word + ": " + OnlySystemRooms});
-    } else if (!member && ErrnoWords.contains(word)) {
-      faults.push_back({line, word,
-                        "names " + word +
-                            ": what a failure of the system was is "
-                            "the host's to say"});
-    }
-    at = end;
-  }
-  return faults;
-}
-
-std::vector<Fault> faultsIn(const fs::path& top) {
-  std::ifstream table(top / TableName, std::ios::binary);
-  const Rooms rooms = readRooms(
-      std::string{std::istreambuf_iterator<char>(table), std::istreambuf_iterator<char>()});
-  const Tree tree = treeAt(top);
-  std::vector<Fault> faults;
-  for (const auto& [name, file] : tree) {
-    if (!rooms.contains(file.room)) {
-      faults.push_back({name, 0, "stands in " + file.room + ", which has no line in rooms.txt",
-                        name + " stands in " + file.room});
-      continue;
-    }
-    Reach reach(rooms, tree, name, file.room, faults);
-    for (const Include& include : file.includes) {
-      if (const auto fault = faultOf(rooms, file.room, include)) {
-        faults.push_back({name, include.line, *fault, name + " includes " + include.header});
-      } else if (include.quoted) {
-        reach.from(include);
-      }
-    }
-    if (isSystemRoom(rooms, file.room)) continue;
-    for (const WordFault& word : wordFaultsOf(file.text)) {
-      faults.push_back({name, word.line, word.what, name + " names " + word.word});
-    }
-  }
-  return faults;
-}
-
 std::string listed(const std::vector<Fault>& faults) {
   std::string text;
   for (const Fault& fault : faults) {
@@ -413,6 +252,117 @@ std::string listed(const std::vector<Fault>& faults) {
     text.append(": ").append(fault.what).append("\n");
   }
   return text;
+}
+
+std::string runtimeNameOf(std::string_view symbol) {
+  for (const std::string_view prefix :
+       {"vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ", "guard variable for "}) {
+    if (symbol.starts_with(prefix)) symbol.remove_prefix(prefix.size());
+  }
+  std::string name(symbol.substr(0, symbol.find_first_of("(<[")));
+  while (name.ends_with(' ')) name.pop_back();
+  std::replace(name.begin(), name.end(), ' ', '_');
+  // The fortified form of a C call (_FORTIFY_SOURCE) is the call.
+  if (name.starts_with("__") && name.ends_with("_chk") && name.size() > 6) {
+    name = name.substr(2, name.size() - 6);
+  }
+  return name;
+}
+
+std::optional<std::string> symbolFaultOf(const Table& table, std::string_view symbol) {
+  const std::string name = runtimeNameOf(symbol);
+  if (name.starts_with("melvane::")) return std::nullopt;
+  for (const std::string& allowed : table.runtime) {
+    if (allowed.ends_with('*')
+            ? name.starts_with(std::string_view(allowed).substr(0, allowed.size() - 1))
+            : name == allowed) {
+      return std::nullopt;
+    }
+  }
+  // The standard library's by their namespace or class alone: its inner names vary by version.
+  std::string shown = name;
+  if (name.starts_with("std::")) {
+    const std::size_t next = name.find("::", 5);
+    if (next != std::string::npos) shown = name.substr(0, next) + "::...";
+  }
+  return "leaves " + shown + " to be linked: not of the runtime that rooms.txt names";
+}
+
+std::string roomOf(std::string_view file) {
+  const std::size_t slash = file.find('/');
+  return slash == std::string_view::npos ? std::string(MainRoom)
+                                         : std::string(file.substr(0, slash));
+}
+
+std::vector<Fault> reachFaultsOf(const Rooms& rooms, std::string_view file,
+                                 const std::vector<fs::path>& reached,
+                                 const std::vector<fs::path>& tops) {
+  const std::string room = roomOf(file);
+  std::vector<Fault> faults;
+  // A room shown once, by the first of its headers reached: the one the source itself included.
+  std::set<std::string> seen;
+  for (const fs::path& path : reached) {
+    for (const fs::path& top : tops) {
+      const fs::path relative = path.lexically_normal().lexically_relative(top);
+      if (relative.empty() || *relative.begin() == "..") continue;
+      const std::string header = relative.generic_string();
+      const std::string other = roomOf(header);
+      if (!mayUse(rooms, room, other) && seen.insert(other).second) {
+        faults.push_back({std::string(file), 0,
+                          "reaches \"" + header + "\": " + room + " may not use " + other,
+                          std::string(file) + " reaches " + header});
+      }
+      break;
+    }
+  }
+  return faults;
+}
+
+std::vector<Fault> textFaultsIn(const fs::path& top) {
+  std::ifstream in(top / TableName, std::ios::binary);
+  const Rooms rooms =
+      readTable(std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()})
+          .rooms;
+  const Tree tree = treeAt(top);
+  Names named;
+  for (const auto& [name, file] : tree) {
+    for (const Include& include : file.includes) named.insert(include.header);
+  }
+  std::vector<Fault> faults;
+  for (const auto& [name, file] : tree) {
+    if (!rooms.contains(file.room)) {
+      faults.push_back({name, 0, "stands in " + file.room + ", which has no line in rooms.txt",
+                        name + " stands in " + file.room});
+      continue;
+    }
+    // A header no include names never reaches the compiler: its own includes are read here.
+    if (name.ends_with(".h") && !named.contains(name)) {
+      for (const Include& include : file.includes) {
+        if (const auto fault = faultOf(rooms, file.room, include)) {
+          faults.push_back({name, include.line, *fault, name + " includes " + include.header});
+        }
+      }
+    }
+    if (isSystemRoom(rooms, file.room)) continue;
+    // Inline assembly reaches the system with no symbol to show it.
+    const std::string code = codeOf(file.text);
+    int line = 1;
+    for (std::size_t at = 0; at < code.size(); ++at) {
+      if (code[at] == '\n') ++line;
+      const bool starts = at == 0 || !isWordCharacter(code[at - 1]);
+      for (const std::string_view word : {"asm", "__asm__", "__asm"}) {
+        const std::size_t end = at + word.size();
+        if (starts && code.compare(at, word.size(), word) == 0 &&
+            (end == code.size() || !isWordCharacter(code[end]))) {
+          faults.push_back(
+              {name, line,
+               "holds inline " + std::string(word) + ": only the system rooms reach the system",
+               name + " holds " + std::string(word)});
+        }
+      }
+    }
+  }
+  return faults;
 }
 
 }  // namespace melvane::layering

@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The checker behind the layering test: reads the table of rooms and a source tree, and lists
-// every place where the tree runs against the table.
+// The checker behind the layering test: reads the table of rooms, and judges what the compiler
+// and the linker's tools say of a source tree against it (compiler_view.h gets those).
 //
 // What it refuses, for a file in room R:
-// - an include of a header of a room that R may not use ("room/file.h" names the room; a quoted
-//   header that names no room, and a room's header in angle brackets, are refused too);
-// - a header that R may not use reached through the headers of ours that R includes,
-//   transitively: R may use what its line names, but not what those rooms use in turn, so a
-//   header of an allowed room that includes a header of a room R may not use shows that room to
-//   R, and R is refused there (named by the include of R that leads to it). Headers are followed
-//   only through R's own room and the rooms it may use; a header the tree does not hold (a
-//   generated one) is followed no further;
-// - ".." in an include, or a path from "/": the path must say which room it opens;
-// - in a room of kind "standard": any angle-bracket header not on the allow-list of standard
-//   headers, and, in its code (comments and literals left out), a call of the global namespace
-//   (::name(...)), the standard library's ways to the system (std::filesystem, std::getenv, ...),
-//   the system calls by their C names, and errno or its values. The angle-bracket headers that a
-//   host header includes are the host's own: a standard room that may use the host (the file
-//   services) sees them through it, and its code is still held to the rules on calls.
+// - a header of a room that R may not use among the files its compiler reached, however the
+//   include was written (through a macro, across lines, #include_next, #import) and through
+//   whatever headers it came: R may use what its line names, but not what those rooms use in
+//   turn;
+// - in a room of kind "standard": a symbol its library leaves to be linked from outside our rooms
+//   that is not of the C and C++ runtime the table's "runtime:" lines name, however the call was
+//   written (a function pointer, a macro, a namespace alias, a name some standard header brought);
+//   inline assembly, which leaves no symbol.
+// What the compiler never sees is read as text: a folder with no line in the table, and the
+// includes of a header that no include names (a room's header in angle brackets, a quoted one
+// that names no room, ".." or "/" in a path, a room R may not use, and in a standard room an
+// angle-bracket header that is not among the standard ones allowed).
 #pragma once
 
 #include <filesystem>
@@ -39,10 +36,17 @@ struct Room {
 // By name; "main" holds the files directly in the tree's top folder.
 using Rooms = std::map<std::string, Room, std::less<>>;
 
-// The table's text, a room a line, "room kind: the rooms it uses", kind "system" or "standard";
-// lines that begin with '#' and empty lines are left out. Throws std::invalid_argument naming a
-// line it cannot read or a room that is used but has no line.
-Rooms readRooms(std::string_view table);
+struct Table {
+  Rooms rooms;
+  // What a standard room's library may leave to the runtime: names as runtimeNameOf gives them,
+  // or prefixes of them ending in '*'.
+  std::vector<std::string> runtime;
+};
+
+// The table's text, a room a line, "room kind: the rooms it uses", kind "system" or "standard",
+// and "runtime: name ..." lines; lines that begin with '#' and empty lines are left out. Throws
+// std::invalid_argument naming a line it cannot read or a room that is used but has no line.
+Table readTable(std::string_view table);
 
 struct Include {
   std::string header;
@@ -60,26 +64,33 @@ std::string codeOf(std::string_view text);
 std::optional<std::string> faultOf(const Rooms& rooms, std::string_view room,
                                    const Include& include);
 
-struct WordFault {
-  int line = 0;
-  std::string word;  // as written: "::kill", "std::filesystem", "errno"
-  std::string what;
-};
-
-// The calls and names of the system in the code of a file of a standard room.
-std::vector<WordFault> wordFaultsOf(std::string_view text);
-
 struct Fault {
   std::string file;  // the path below the top, with '/'
   int line = 0;      // 0: the file as a whole
   std::string what;
-  // What names the fault for a list of known ones: "<file> includes <header>", "<file> names
-  // <word>", or "<header> shows <header>" for a header of ours reached through another.
-  std::string key;
+  std::string key;  // what names the fault: "<file> reaches <header>", ...
 };
 
-// Every fault of the tree whose top folder holds rooms.txt and a folder for each room.
-std::vector<Fault> faultsIn(const std::filesystem::path& top);
+// A demangled symbol's name as the table's runtime lines give it: without "vtable for " and the
+// like, up to its first '(', '<' or '[', blanks as '_' ("operator_new"), and a fortified C call
+// (__memcpy_chk) as the call (memcpy).
+std::string runtimeNameOf(std::string_view symbol);
+
+// What is wrong with a symbol a standard room's library leaves to be linked, or nothing. Our own
+// (melvane::) are the links' and the includes' to hold.
+std::optional<std::string> symbolFaultOf(const Table& table, std::string_view symbol);
+
+// The room of a file by its path below the top, with '/'.
+std::string roomOf(std::string_view file);
+
+// The headers of rooms that `file` may not use among those its compiler reached; a reached file
+// is ours when it lies below one of `tops` (the tree, the folder of generated headers).
+std::vector<Fault> reachFaultsOf(const Rooms& rooms, std::string_view file,
+                                 const std::vector<std::filesystem::path>& reached,
+                                 const std::vector<std::filesystem::path>& tops);
+
+// The faults of the tree whose top folder holds rooms.txt that only its text shows.
+std::vector<Fault> textFaultsIn(const std::filesystem::path& top);
 
 // The faults a line each: "file:line: what".
 std::string listed(const std::vector<Fault>& faults);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Holds src/ to its table of rooms (src/rooms.txt, which the build links by too): every include
-// runs down the arrows, also through the headers it reaches, and only the system rooms talk to
-// Linux. What the checker refuses, and why, is written in layering_check.h; the planted files in
-// planted/<case>/ prove that it finds each kind of fault in a copy of the real tree.
+// Holds src/ to its table of rooms (src/rooms.txt, which the build links by too): every header a
+// source reaches runs down the arrows, and only the system rooms talk to Linux, as the compiler's
+// output shows. What the checker refuses, and why, is written in layering_check.h; the planted
+// files in planted/<case>/ prove that it finds each kind of fault in a copy of the real tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "layering/compiler_view.h"
 #include "layering/layering_check.h"
 #include "support/temp_dir.h"
 
@@ -22,66 +24,84 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path Source = MELVANE_SOURCE_DIR;
-const fs::path Planted = MELVANE_PLANTED_DIR;
+const fs::path PlantedDir = MELVANE_PLANTED_DIR;
 
-Rooms realRooms() {
-  std::ifstream in(Source / "rooms.txt", std::ios::binary);
-  return readRooms(std::string{std::istreambuf_iterator<char>(in), {}});
+const fs::path Generated = MELVANE_GENERATED_DIR;
+
+std::string textOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string{std::istreambuf_iterator<char>(in), {}};
 }
 
+Table realTable() {
+  return readTable(textOf(Source / "rooms.txt"));
+}
+
+Rooms realRooms() {
+  return realTable().rooms;
+}
+
+// The faults of one source of a tree as its compiler shows them: the headers it reached, and in
+// a standard room the symbols its object leaves to be linked.
+std::vector<Fault> compiledFaultsOf(const Table& table, const fs::path& top,
+                                    const std::string& file, const fs::path& scratch) {
+  const Compiled compiled = compile(MELVANE_CXX, top / file, {top, Generated}, scratch);
+  if (!compiled.compiled) {
+    ADD_FAILURE() << file << " does not compile:\n" << compiled.output;
+    return {};
+  }
+  std::vector<Fault> faults = reachFaultsOf(table.rooms, file, compiled.reached, {top, Generated});
+  if (!table.rooms.at(roomOf(file)).system) {
+    std::set<std::string> seen;
+    for (const std::string& symbol : compiled.undefined) {
+      const auto fault = symbolFaultOf(table, symbol);
+      if (fault && seen.insert(*fault).second) faults.push_back({file, 0, *fault, ""});
+    }
+  }
+  return faults;
+}
+
+// The includes of a header that no compiler sees, read as text, against a table of its own.
 TEST(Layering, TheCheckerRefusesWhatRunsAgainstTheArrows) {
-  const Rooms rooms = realRooms();
+  const Rooms rooms = readTable(
+                          "base standard:\n"
+                          "os system: base\n"
+                          "mid standard: os base\n"
+                          "side standard: base\n"
+                          "top standard: mid side base\n"
+                          "main system: top\n")
+                          .rooms;
   const struct {
     const char* what;
     const char* room;
     const char* source;
     bool refused;
   } cases[] = {
-      {"a room uses itself", "console", "#include \"console/keys.h\"", false},
-      {"the browser uses the catalogue", "browser", "#include \"catalogue/page_grid.h\"", false},
-      {"every room above the host uses text", "terminal", "#include \"text/failure.h\"", false},
-      {"the file services use the host", "files", "#include \"host/host_io.h\"", false},
-      {"the driver uses the terminal", "driver", "#include \"terminal/tty_terminal.h\"", false},
-      {"the driver uses the sound room", "driver", "#include \"sound/song_player.h\"", false},
-      {"main uses the driver", "main", "#include \"driver/program.h\"", false},
-      {"the console knows no songs", "console", "#include \"catalogue/scan_list.h\"", true},
-      {"text uses nothing of ours", "text", "#include \"console/screen.h\"", true},
-      {"the catalogue does not reach into the host", "catalogue", "#include \"host/host_path.h\"",
-       true},
-      {"the browser does not use the file services", "browser", "#include \"files/file_channel.h\"",
-       true},
-      {"the terminal knows no files", "terminal", "#include \"files/dos_names.h\"", true},
-      {"the host knows no console", "host", "#include \"console/keys.h\"", true},
-      {"the sound room uses the host", "sound", "#include \"host/host_path.h\"", false},
-      {"the sound room uses no console", "sound", "#include \"console/keys.h\"", true},
-      {"the driver reaches the host through the file services", "driver",
-       "#include \"host/host_path.h\"", true},
-      {"main does not bypass the driver", "main", "#include \"console/console.h\"", true},
-      {"an indented include with blanks", "console", "  #  include   \"browser/browse.h\"", true},
-      {"a path that climbs out of the room", "console", "#include \"../browser/browse.h\"", true},
-      {"a climb behind an allowed room", "catalogue", "#include \"files/../host/host_path.h\"",
-       true},
-      {"a climb within the room", "console", "#include \"console/../console/keys.h\"", true},
-      {"a path from the root", "host", "#include </usr/include/unistd.h>", true},
-      {"a quoted header without its room", "console", "#include \"keys.h\"", true},
-      {"a room through angle brackets", "console", "#include <browser/browse.h>", true},
-      {"its own room through angle brackets", "console", "#include <console/keys.h>", true},
-      {"the standard library", "console", "#include <string>", false},
-      {"snprintf's header", "console", "#include <cstdio>", false},
-      {"signals in the catalogue", "catalogue", "#include <csignal>", true},
-      {"the file system in the catalogue", "catalogue", "#include <filesystem>", true},
-      {"errno in the file services", "files", "#include <cerrno>", true},
-      {"streams in the playlist writer", "playlist", "#include <fstream>", true},
-      {"threads in the browser", "browser", "#include <thread>", true},
-      {"the C clock in text", "text", "#include <ctime>", true},
-      {"a system call header in the console", "console", "#include <unistd.h>", true},
-      {"a sys/ header in the file services", "files", "#include <sys/stat.h>", true},
-      {"a directory reading header in the catalogue", "catalogue", "#include <dirent.h>", true},
-      {"termios in the browser", "browser", "#include <termios.h>", true},
-      {"a C header under its C name", "console", "#include <string.h>", true},
-      {"system calls in the terminal", "terminal", "#include <termios.h>", false},
-      {"system calls in the host", "host", "#include <sys/stat.h>", false},
-      {"signals in the sound room", "sound", "#include <csignal>", false},
+      {"a room uses itself", "side", "#include \"side/a.h\"", false},
+      {"a room uses a room of its line", "top", "#include \"side/a.h\"", false},
+      {"a standard room uses a system room of its line", "mid", "#include \"os/a.h\"", false},
+      {"main uses its line", "main", "#include \"top/a.h\"", false},
+      {"no include runs up", "base", "#include \"side/a.h\"", true},
+      {"none runs sideways", "side", "#include \"mid/a.h\"", true},
+      {"none skips a room", "top", "#include \"os/a.h\"", true},
+      {"main does not bypass its line", "main", "#include \"mid/a.h\"", true},
+      {"an indented include with blanks", "side", "  #  include   \"top/a.h\"", true},
+      {"a path that climbs out of the room", "side", "#include \"../top/a.h\"", true},
+      {"a climb behind an allowed room", "mid", "#include \"base/../side/a.h\"", true},
+      {"a climb within the room", "side", "#include \"side/../side/a.h\"", true},
+      {"a path from the root", "os", "#include </usr/include/unistd.h>", true},
+      {"a quoted header without its room", "side", "#include \"a.h\"", true},
+      {"a room through angle brackets", "top", "#include <side/a.h>", true},
+      {"the standard library", "side", "#include <string>", false},
+      {"snprintf's header", "side", "#include <cstdio>", false},
+      {"signals in a standard room", "side", "#include <csignal>", true},
+      {"the file system in a standard room", "side", "#include <filesystem>", true},
+      {"errno in a standard room", "mid", "#include <cerrno>", true},
+      {"streams in a standard room", "side", "#include <fstream>", true},
+      {"threads in a standard room", "side", "#include <thread>", true},
+      {"a system call header in a standard room", "side", "#include <unistd.h>", true},
+      {"a C header under its C name", "side", "#include <string.h>", true},
+      {"system calls in a system room", "os", "#include <sys/stat.h>", false},
       {"signals in main", "main", "#include <csignal>", false},
   };
   for (const auto& c : cases) {
@@ -102,50 +122,42 @@ TEST(Layering, TheCheckerReadsOnlyIncludeLines) {
   EXPECT_EQ(includes.front().line, 4);
 }
 
-TEST(Layering, TheCheckerFindsTheSystemInTheCodeAndNotInItsCommentsOrTexts) {
+TEST(Layering, TheRuntimeIsTakenByItsNames) {
+  const Table table =
+      readTable("runtime: memcpy operator_new std::__throw_* __cxxabiv1::*\nlow standard:\n");
   const struct {
-    const char* what;
-    const char* code;
-    std::vector<std::string> words;
+    const char* symbol;
+    bool refused;
   } cases[] = {
-      {"a call of the global namespace", "::kill(pid, SIGTERM);", {"::kill"}},
-      {"any call there", "if (::isatty (0)) {}", {"::isatty"}},
-      {"a call by the C name", "const int pid = fork();", {"fork"}},
-      {"a declaration of one", "int kill(int, int);", {"kill"}},
-      {"the file system", "return std::filesystem::exists(name);", {"std::filesystem"}},
-      {"the file system by an alias", "namespace fs = std::filesystem;", {"std::filesystem"}},
-      {"the environment", "const char* home = std::getenv(\"HOME\");", {"std::getenv"}},
-      {"the standard streams", "std::cout << 1;", {"std::cout"}},
-      {"errno and its values",
-       "if (errno == EINTR || errno == EAGAIN) {}",
-       {"errno", "EINTR", "errno", "EAGAIN"}},
-      {"a member of the same name", "channel.kill(); player->fork(); x.errno_;", {}},
-      {"a type's member", "std::vector<int>::size_type n = ::std::size(v);", {}},
-      {"the text functions of <cstdio>", "std::snprintf(buffer, 8, \"%d\", 1);", {}},
-      {"a line comment", "// ::kill(pid) would stop it\nint a;", {}},
-      {"a block comment", "/* std::filesystem::exists(name) */ int a;", {}},
-      {"a string", "const char* s = \"::kill(1); errno\";", {}},
-      {"a raw string", "const char* s = R\"x(::kill(1) \")x\";", {}},
-      {"a character", "const char c = '\\''; kill(1);", {"kill"}},
-      {"a digit separator does not begin a character", "int n = 10'000; kill(n);", {"kill"}},
-      {"a name that only begins like one", "forked(); killer(); ENOENTRY;", {}},
+      {"memcpy", false},
+      {"__memcpy_chk", false},
+      {"operator new(unsigned long)", false},
+      {"operator new[](unsigned long)", false},
+      {"std::__throw_length_error(char const*)", false},
+      {"vtable for __cxxabiv1::__si_class_type_info", false},
+      {"melvane::Failure::what() const", false},
+      {"typeinfo for melvane::Failure", false},
+      {"memcpy_s", true},
+      {"system", true},
+      {"__system_chk", true},
+      {"stdout", true},
+      {"std::filesystem::status(std::filesystem::__cxx11::path const&)", true},
+      {"std::__cxx11::basic_string<char>::basic_string()", true},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> words;
-    for (const WordFault& fault : wordFaultsOf(c.code)) words.push_back(fault.word);
-    EXPECT_EQ(words, c.words) << c.what;
+    EXPECT_EQ(symbolFaultOf(table, c.symbol).has_value(), c.refused) << c.symbol;
   }
-  const std::vector<WordFault> faults = wordFaultsOf("/* one\ntwo */\n\"three\"\nerrno;\n");
-  ASSERT_EQ(faults.size(), 1u);
-  EXPECT_EQ(faults.front().line, 4) << "comments and texts keep their lines";
 }
 
 TEST(Layering, TheTableSaysWhichRoomMayUseWhich) {
-  const Rooms rooms = readRooms(
+  const Table table = readTable(
       "# a comment\n"
       "\n"
       "low standard:\n"
+      "runtime: memcpy std::*\n"
       "high system: low\n");
+  const Rooms& rooms = table.rooms;
+  EXPECT_EQ(table.runtime, (std::vector<std::string>{"memcpy", "std::*"}));
   ASSERT_EQ(rooms.size(), 2u);
   EXPECT_FALSE(rooms.at("low").system);
   EXPECT_TRUE(rooms.at("low").uses.empty());
@@ -153,7 +165,7 @@ TEST(Layering, TheTableSaysWhichRoomMayUseWhich) {
   EXPECT_EQ(rooms.at("high").uses, Names{"low"});
   for (const char* table : {"low standard\n", "low other:\n", "low standard: high\n",
                             "low standard:\nlow system:\n", "main system:\nlow standard: main\n"}) {
-    EXPECT_THROW(readRooms(table), std::invalid_argument) << table;
+    EXPECT_THROW(readTable(table), std::invalid_argument) << table;
   }
 }
 
@@ -167,78 +179,99 @@ TEST(Layering, EveryRoomOfSrcIsInTheTable) {
   EXPECT_EQ(rooms, known);
 }
 
-// Each planted case added to a copy of src/ gives exactly its faults beside those of the tree.
-TEST(Layering, EachPlantedFaultIsFound) {
-  const std::string tree = listed(faultsIn(Source));
+// The standard rooms' libraries as the build made them: nothing of the system among what they
+// leave to be linked.
+TEST(Layering, TheStandardRoomsLeaveOnlyTheRuntimeToBeLinked) {
+  const Table table = realTable();
+  std::istringstream libraries(textOf(MELVANE_ROOM_LIBRARIES));
+  std::string room;
+  std::string library;
+  std::set<std::string> faults;
+  while (libraries >> room >> library) {
+    if (table.rooms.at(room).system) continue;
+    for (const std::string& symbol : undefinedSymbolsOf(library)) {
+      if (const auto fault = symbolFaultOf(table, symbol)) faults.insert(room + ": " + *fault);
+    }
+  }
+  EXPECT_EQ(faults, std::set<std::string>{});
+}
+
+// The headers each source of src/ reached when the build compiled it.
+TEST(Layering, EverySourceReachesOnlyTheRoomsItMayUse) {
+  if (std::string_view(MELVANE_NINJA).empty()) {
+    GTEST_SKIP() << "the build keeps no record of the headers it reached (not a Ninja build)";
+  }
+  const Rooms rooms = realRooms();
+  std::vector<Fault> faults;
+  int sources = 0;
+  for (const auto& [source, reached] : ninjaDeps(MELVANE_NINJA, MELVANE_BUILD_DIR)) {
+    const fs::path file = source.lexically_relative(Source);
+    if (file.empty() || *file.begin() == "..") continue;
+    ++sources;
+    for (Fault& fault : reachFaultsOf(rooms, file.generic_string(), reached, {Source, Generated})) {
+      faults.push_back(std::move(fault));
+    }
+  }
+  EXPECT_GT(sources, 0) << "the build's record holds no source of src/";
+  EXPECT_EQ(listed(faults), "");
+}
+
+TEST(Layering, WhatOnlyTheTextShowsRunsDownTheArrows) {
+  EXPECT_EQ(listed(textFaultsIn(Source)), "");
+}
+
+std::vector<std::string> plantedCases() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(PlantedDir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Planted : public ::testing::TestWithParam<std::string> {};
+
+// A planted case (planted/<case>/, its files as they stand in src/) added to a copy of src/ gives
+// exactly the faults its file "faults" lists: those of its sources as compiled, and those of the
+// copy's text beside the real tree's.
+TEST_P(Planted, GivesItsFaults) {
+  const fs::path plant = PlantedDir / GetParam();
+  const melvane::testing::TempDir dir;
+  const fs::path copy = dir.path() / "src";
+  fs::copy(Source, copy, fs::copy_options::recursive);
+  std::vector<std::string> sources;
+  for (const auto& entry : fs::recursive_directory_iterator(plant)) {
+    const fs::path file = entry.path().lexically_relative(plant);
+    if (file == "faults" || !entry.is_regular_file()) continue;
+    fs::create_directories((copy / file).parent_path());
+    fs::copy_file(entry.path(), copy / file);
+    if (file.extension() == ".cpp") sources.push_back(file.generic_string());
+  }
+  const Table table = readTable(textOf(copy / "rooms.txt"));
+  std::vector<Fault> faults = textFaultsIn(copy);
+  for (const std::string& source : sources) {
+    if (!table.rooms.contains(roomOf(source))) continue;
+    for (Fault& fault : compiledFaultsOf(table, copy, source, dir.path() / "objects")) {
+      faults.push_back(std::move(fault));
+    }
+  }
   const auto linesOf = [](const std::string& text) {
     std::multiset<std::string> lines;
-    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-      lines.insert(text.substr(at, end - at));
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty()) lines.insert(line);
     }
     return lines;
   };
-  const std::multiset<std::string> before = linesOf(tree);
-  const struct {
-    const char* name;
-    std::vector<std::string> faults;
-  } cases[] = {
-      {"kill",
-       {"catalogue/stop_player.cpp:3: includes <csignal>, which is not among the standard headers "
-        "that catalogue may use",
-        "catalogue/stop_player.cpp:8: calls ::kill: only the system rooms reach the system"}},
-      {"filesystem",
-       {"catalogue/song_exists.cpp:3: includes <filesystem>, which is not among the standard "
-        "headers that catalogue may use",
-        "catalogue/song_exists.cpp:9: uses std::filesystem: only the system rooms reach the "
-        "system"}},
-      {"filesystem_unnamed",
-       {"catalogue/song_exists.cpp:7: uses std::filesystem: only the system rooms reach the "
-        "system"}},
-      {"climb",
-       {"catalogue/host_name.cpp:3: includes \"files/../host/host_path.h\": a header's path starts "
-        "at a room and climbs out of none"}},
-      {"reached",
-       {"catalogue/song_place.cpp:3: reaches \"host/host_path.h\" through catalogue/song_place.h, "
-        "files/song_path.h: catalogue may not use host",
-        "catalogue/song_place.h:5: reaches \"host/host_path.h\" through files/song_path.h: "
-        "catalogue may not use host"}},
-      {"unistd",
-       {"console/sleepy.cpp:3: includes <unistd.h>, which is not among the standard headers that "
-        "console may use"}},
-      {"errno",
-       {"files/retry.cpp:8: names errno: what a failure of the system was is the host's to say",
-        "files/retry.cpp:8: names EINTR: what a failure of the system was is the host's to say"}},
-      {"fork", {"browser/spawn.cpp:6: calls fork: only the system rooms reach the system"}},
-      {"upward",
-       {"console/song_count.cpp:3: includes \"catalogue/scan_list.h\": console may not use "
-        "catalogue"}},
-      {"unlisted", {"jukebox/jukebox.cpp:0: stands in jukebox, which has no line in rooms.txt"}},
-      {"angle",
-       {"browser/page.cpp:3: includes <catalogue/page_grid.h>: a header of ours is written "
-        "\"catalogue/page_grid.h\""}},
-  };
-  std::set<std::string> named;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    named.insert(c.name);
-    const melvane::testing::TempDir dir;
-    const fs::path copy = dir.path() / "src";
-    fs::copy(Source, copy, fs::copy_options::recursive);
-    fs::copy(Planted / c.name, copy, fs::copy_options::recursive);
-    std::multiset<std::string> added = linesOf(listed(faultsIn(copy)));
-    for (const std::string& line : before) added.erase(added.find(line));
-    EXPECT_EQ(added, std::multiset<std::string>(c.faults.begin(), c.faults.end()));
+  std::multiset<std::string> found = linesOf(listed(faults));
+  for (const std::string& line : linesOf(listed(textFaultsIn(Source)))) {
+    found.erase(found.find(line));
   }
-  std::set<std::string> planted;
-  for (const auto& entry : fs::directory_iterator(Planted)) {
-    planted.insert(entry.path().filename().string());
-  }
-  EXPECT_EQ(planted, named) << "every planted case has its faults named here";
+  EXPECT_EQ(found, linesOf(textOf(plant / "faults")));
 }
 
-TEST(Layering, EveryIncludeOfSrcRunsDownTheArrows) {
-  EXPECT_EQ(listed(faultsIn(Source)), "");
-}
+INSTANTIATE_TEST_SUITE_P(Layering, Planted, ::testing::ValuesIn(plantedCases()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace melvane::layering

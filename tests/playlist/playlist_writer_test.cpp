@@ -98,7 +98,7 @@ class WriteRetry : public ::testing::Test {
       terminal_.type(characterKey(keycode::Enter));
     }
     const DosDrive drive;
-    FileChannel channel(drive, std::move(io));
+    FileChannel channel(drive, io);
     try {
       writePlaylist(console_, channel, *grid_, {});
     } catch (const ProgramEnd& end) {

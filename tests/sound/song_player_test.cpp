@@ -146,7 +146,7 @@ TEST_F(SongPlayerTest, StopEndsTheSongInMidCourse) {
   ASSERT_TRUE(channelReadable());
   EXPECT_EQ(player_.reap(), std::nullopt);
   ASSERT_TRUE(player_.length());
-  EXPECT_NEAR(player_.length()->count(), (80 * 3 + 1) * 1000 / testing::SongTicksPerSecond, 1);
+  EXPECT_NEAR(player_.length()->count(), (80 * 3 + 1) * 1000.0 / testing::SongTicksPerSecond, 1);
   EXPECT_FALSE(channelReadable(100)) << "nothing more to read while it plays";
 
   player_.stop();

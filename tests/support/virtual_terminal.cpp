@@ -70,7 +70,8 @@ void VirtualTerminal::write(std::string glyph) {
     return;
   }
   if (autowrap) ADD_FAILURE() << "writes with automatic wrap on";
-  Cell& cell = cells_[static_cast<std::size_t>((row - 1) * size_.columns + (column - 1))];
+  Cell& cell = cells_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(size_.columns) +
+                      static_cast<std::size_t>(column - 1)];
   cell = {std::move(glyph), foreground_, background_, blink_};
   if (column < size_.columns) ++column;
 }

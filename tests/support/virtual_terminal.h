@@ -32,7 +32,8 @@ class VirtualTerminal {
   void feed(std::string_view bytes, bool lineControls = false);
 
   const Cell& at(int r, int c) const {
-    return cells_[static_cast<std::size_t>((r - 1) * size_.columns + (c - 1))];
+    return cells_[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(size_.columns) +
+                  static_cast<std::size_t>(c - 1)];
   }
 
   // Whether the window shows the first rows of the screen, glyphs and colours.

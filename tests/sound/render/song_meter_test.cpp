@@ -49,7 +49,7 @@ TEST(SongMeter, TheLengthIsWhatIsPlayedWhateverTheSlices) {
     const std::string song = rolSong(c.notes, c.ticksPerNote, c.percussive);
     const std::int64_t heard = renderedLength(song);
     // The song's ticks and the one its end sounds on, 8 a second.
-    EXPECT_NEAR(heard, (c.notes * c.ticksPerNote + 1) * 1000 / testing::SongTicksPerSecond, 1);
+    EXPECT_NEAR(heard, (c.notes * c.ticksPerNote + 1) * 1000.0 / testing::SongTicksPerSecond, 1);
     for (const std::int64_t slice : {std::int64_t{1}, std::int64_t{5}, SongMeter::MostTicks}) {
       const auto length = measured(song, slice);
       ASSERT_TRUE(length.has_value()) << c.notes << " notes, slices of " << slice;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Planted: a process started by its C name, with no header of its own named.
+// Planted: a process started by its C name.
+#include <unistd.h>
+
 namespace melvane {
 
 int spawn() {

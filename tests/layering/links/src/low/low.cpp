@@ -1,0 +1,4 @@
+// SPDX-License-Identifier: MIT
+int low() {
+  return 0;
+}

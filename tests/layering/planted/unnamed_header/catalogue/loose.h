@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+// Planted: a header that no source includes, and so no compiler sees.
+#pragma once
+
+#include <filesystem>
+
+#include "host/host_path.h"

@@ -8,7 +8,6 @@
 
 #include "browser/browse.h"
 #include "catalogue/catalogue_scan.h"
-#include "driver/bank_places.h"
 #include "driver/command_line.h"
 #include "driver/sound_preview.h"
 #include "playlist/playlist_writer.h"
@@ -28,11 +27,10 @@ struct ProgramData {
 }  // namespace
 
 void mainSequence(Console& console, FileChannel& channel, DirectorySearch& search,
-                  const DosDrive& drive, std::string_view tail) {
+                  const DosDrive& drive, std::string_view tail,
+                  std::span<const std::string> sharedBanks) {
   // The tables are large; they live on the heap, owned here for the whole run.
   const auto data = std::make_unique<ProgramData>();
-  // The banks that serve every folder are where the environment said at start.
-  const std::vector<std::string> sharedBanks = sharedBankDirectoriesFromEnvironment();
   console.clearScreen();
   const SearchPaths paths = parseCommandLine(console, channel, tail, data->loaded);
   const int songCount = std::min(countSongs(search, paths.searchSpec), ScanCapacity);
@@ -46,7 +44,8 @@ void mainSequence(Console& console, FileChannel& channel, DirectorySearch& searc
   {
     // The song preview lives as long as the browser; however it is left, the song is stopped.
     // Its player is the one installed with this program, and stops with it as a job.
-    SoundPreview preview(drive, paths.searchPath, playerOfThisProgram(), sharedBanks);
+    SoundPreview preview(drive, paths.searchPath, playerOfThisProgram(),
+                         {sharedBanks.begin(), sharedBanks.end()});
     const JobStopScope stopsWithTheProgram(console, preview);
     browse(console, data->grid, preview);
   }

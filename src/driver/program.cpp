@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/program_end.h"
+#include "driver/bank_places.h"
 #include "driver/help_and_version.h"
 #include "driver/main_sequence.h"
 #include "driver/options.h"
@@ -90,17 +91,18 @@ Outcome plainAnswer(const std::string& text, std::string_view what) {
 }  // namespace
 
 Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
-                   const StandardStreams& streams) {
+                   const StandardStreams& streams, std::span<const std::string> sharedBanks) {
   Console console(terminal);
   const DosDrive drive;
   // A long read of the playlist still sees to signals: flushing the console does.
   FileChannel channel(drive, [&console] { console.flush(); });
   DirectorySearch search(drive);
-  return runStep({console, channel, streams},
-                 [&] { mainSequence(console, channel, search, drive, commandTail(arguments)); });
+  return runStep({console, channel, streams}, [&] {
+    mainSequence(console, channel, search, drive, commandTail(arguments), sharedBanks);
+  });
 }
 
-Outcome runProgram(std::span<const std::string> arguments) {
+Outcome runProgram(std::span<const std::string> arguments, const Environment& environment) {
   const Options options = readOptions(arguments);
   switch (options.request) {
     case Request::UnknownOption:
@@ -115,8 +117,10 @@ Outcome runProgram(std::span<const std::string> arguments) {
   }
   const StandardStreams streams = standardStreams();
   try {
-    const auto terminal = openTerminal(TerminalSettings::fromEnvironment());
-    return runSession(*terminal, arguments, streams);
+    const auto terminal =
+        openTerminal(TerminalSettings::of(environment.term, environment.escapeDelay));
+    return runSession(*terminal, arguments, streams,
+                      sharedBankDirectories(environment.dataDirectories));
   } catch (const UnusableTerminal& unusable) {
     writeStandardError(complaint(describe(unusable.reason())));
     reportWithoutConsole(unusable, streams);

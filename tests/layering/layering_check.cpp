@@ -33,6 +33,7 @@ const Names StandardHeaders = {
     "string_view",   "tuple",         "type_traits",
     "unordered_map", "unordered_set", "utility",
     "variant",       "vector",
+    "new",  // std::bad_alloc: running out of memory is a failure the program reports
 };
 
 // After std::, the standard library's ways to the file system, the process, its environment,

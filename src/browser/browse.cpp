@@ -125,7 +125,7 @@ void placeCursor(Browser& browser, SongPlace place) {
 }
 
 std::size_t cursorSong(const Browser& browser, const SongOrder& songs) {
-  return songs.indexOf({browser.cursor.page, browser.cursor.column, browser.cursor.row});
+  return songAt(songs, {browser.cursor.page, browser.cursor.column, browser.cursor.row});
 }
 
 void openFindLine(Browser& browser) {
@@ -136,7 +136,7 @@ void openFindLine(Browser& browser) {
 void findNext(Browser& browser) {
   const SongOrder& songs = browser.songOrder();
   if (const auto next = browser.find.next(songs, cursorSong(browser, songs))) {
-    placeCursor(browser, songs.places[*next]);
+    placeCursor(browser, songs[*next].place);
   } else {
     browser.bellDue = true;
   }
@@ -178,7 +178,7 @@ constexpr KeyAction KeyActions[] = {
 void typeIntoFindLine(Browser& browser, Key key) {
   const SongOrder& songs = browser.songOrder();
   const FindLine::Step step = browser.find.key(key, songs);
-  if (step.moveTo) placeCursor(browser, songs.places[*step.moveTo]);
+  if (step.moveTo) placeCursor(browser, songs[*step.moveTo].place);
   browser.bellDue = browser.bellDue || step.bell;
   showRow24(browser);
 }

@@ -95,15 +95,16 @@ void togglePreview(Browser& browser) {
   showStatus(browser, browser.preview.toggle(browser.cell().name));
 }
 
-// The code the browser compares a key by. It goes by the last character of the key's text
-// alone, as it always has: an extended key counts by its scan code, so Right (scan code 77) is
-// the same key as a typed "M", Up (72) as "H", F5 (63) as "?" and Alt+D (32) as Space.
+// The code the browser compares a key by: the last character of the key's text alone, so an
+// extended key counts by its scan code: Right (scan code 77) is the same key as a typed "M", Up
+// (72) as "H", F5 (63) as "?" and Alt+D (32) as Space.
 constexpr std::uint8_t browserCode(Key key) noexcept {
   return key.code != 0 ? key.code : key.scan;
 }
 
-// The keys given a use since then count as their plain characters alone: Alt+F9 (0 and 112) is
-// no "p", Alt+V (0 and 47) no "/", Alt+F7 (0 and 110) no "n".
+// The preview's and the find's keys count as their plain characters alone, so that no extended
+// key starts them: Alt+F9 (0 and 112) is no "p", Alt+V (0 and 47) no "/", Alt+F7 (0 and 110) no
+// "n".
 constexpr std::string_view CharacterOnlyKeys = "p/n";
 
 constexpr bool isBrowserKey(Key key, std::uint8_t code) noexcept {

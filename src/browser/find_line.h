@@ -52,7 +52,7 @@ class FindLine {
   std::string typed_;
   std::size_t origin_ = 0;
   std::string matched_;    // the last text of this line that found a song
-  std::string lastFound_;  // what "n" looks for: the text found when a line was last closed
+  std::string lastFound_;  // what "n" looks for: the text found by the last line left by Enter
 };
 
 }  // namespace melvane

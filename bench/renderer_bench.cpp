@@ -101,7 +101,7 @@ void IdleKeyLoop(benchmark::State& state) {
     while (std::chrono::steady_clock::now() < until) {
       if (session.takeKey()) continue;
       session.show(screen, {});
-      session.await({-1, std::chrono::steady_clock::now() + std::chrono::seconds(1)});
+      session.await({.until = std::chrono::steady_clock::now() + std::chrono::seconds(1)});
     }
     idle = processorMilliseconds() - before;
   }

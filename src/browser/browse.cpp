@@ -96,15 +96,16 @@ void togglePreview(Browser& browser) {
   showStatus(browser, browser.preview.toggle(browser.cell().name));
 }
 
-// The code the browser compares a key by. It goes by the last character of the key's text
-// alone, as it always has: an extended key counts by its scan code, so Right (scan code 77) is
-// the same key as a typed "M", Up (72) as "H", F5 (63) as "?" and Alt+D (32) as Space.
+// The code the browser compares a key by: the last character of the key's text alone, so an
+// extended key counts by its scan code: Right (scan code 77) is the same key as a typed "M", Up
+// (72) as "H", F5 (63) as "?" and Alt+D (32) as Space.
 constexpr std::uint8_t browserCode(Key key) noexcept {
   return key.code != 0 ? key.code : key.scan;
 }
 
-// The keys given a use since then count as their plain characters alone: Alt+F9 (0 and 112) is
-// no "p", Alt+V (0 and 47) no "/", Alt+F7 (0 and 110) no "n".
+// The preview's and the find's keys count as their plain characters alone, so that no extended
+// key starts them: Alt+F9 (0 and 112) is no "p", Alt+V (0 and 47) no "/", Alt+F7 (0 and 110) no
+// "n".
 constexpr std::string_view CharacterOnlyKeys = "p/n";
 
 // PgUp and PgDn count as the extended keys alone: "I" and "Q", whose codes are theirs (73 and
@@ -134,7 +135,7 @@ void placeCursor(Browser& browser, SongPlace place) {
 }
 
 std::size_t cursorSong(const Browser& browser, const SongOrder& songs) {
-  return songs.indexOf({browser.cursor.page, browser.cursor.column, browser.cursor.row});
+  return songAt(songs, {browser.cursor.page, browser.cursor.column, browser.cursor.row});
 }
 
 void openFindLine(Browser& browser) {
@@ -145,7 +146,7 @@ void openFindLine(Browser& browser) {
 void findNext(Browser& browser) {
   const SongOrder& songs = browser.songOrder();
   if (const auto next = browser.find.next(songs, cursorSong(browser, songs))) {
-    placeCursor(browser, songs.places[*next]);
+    placeCursor(browser, songs[*next].place);
   } else {
     browser.bellDue = true;
   }
@@ -221,7 +222,7 @@ constexpr KeyAction KeyActions[] = {
 void typeIntoFindLine(Browser& browser, Key key) {
   const SongOrder& songs = browser.songOrder();
   const FindLine::Step step = browser.find.key(key, songs);
-  if (step.moveTo) placeCursor(browser, songs.places[*step.moveTo]);
+  if (step.moveTo) placeCursor(browser, songs[*step.moveTo].place);
   browser.bellDue = browser.bellDue || step.bell;
   showRow24(browser);
 }

@@ -15,9 +15,10 @@ constexpr std::uint8_t LastTyped = 126;
 
 }  // namespace
 
-std::size_t SongOrder::indexOf(SongPlace place) const noexcept {
-  const auto found = std::find(places.begin(), places.end(), place);
-  return found == places.end() ? 0 : static_cast<std::size_t>(found - places.begin());
+std::size_t songAt(const SongOrder& songs, SongPlace place) noexcept {
+  const auto found = std::find_if(songs.begin(), songs.end(),
+                                  [place](const PlacedSong& song) { return song.place == place; });
+  return found == songs.end() ? 0 : static_cast<std::size_t>(found - songs.begin());
 }
 
 SongOrder songOrderOf(const PageGrid& grid) {
@@ -27,8 +28,7 @@ SongOrder songOrderOf(const PageGrid& grid) {
       for (int column = 1; column <= GridColumns; ++column) {
         const std::string& name = grid.at(page, column, row).name;
         if (name.empty()) continue;
-        order.names.emplace_back(name);
-        order.places.push_back({page, column, row});
+        order.push_back({name, {page, column, row}});
       }
     }
   }
@@ -64,7 +64,7 @@ FindLine::Step FindLine::key(Key key, const SongOrder& songs) {
 }
 
 FindLine::Step FindLine::find(const SongOrder& songs) {
-  const auto found = findSong(songs.names, origin_, typed_);
+  const auto found = findSong(songs, origin_, typed_);
   if (!found) return {std::nullopt, true};
   matched_ = typed_;
   return {found, false};
@@ -72,7 +72,7 @@ FindLine::Step FindLine::find(const SongOrder& songs) {
 
 std::optional<std::size_t> FindLine::next(const SongOrder& songs, std::size_t current) const {
   if (lastFound_.empty()) return std::nullopt;
-  return findNextSong(songs.names, current, lastFound_);
+  return findNextSong(songs, current, lastFound_);
 }
 
 std::string FindLine::text() const {

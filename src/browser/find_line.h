@@ -9,27 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "browser/find_song.h"
 #include "catalogue/page_grid.h"
 #include "console/keys.h"
 
 namespace melvane {
 
-struct SongPlace {
-  int page = 1;
-  int column = 1;
-  int row = 1;
-  friend bool operator==(const SongPlace&, const SongPlace&) = default;
-};
-
 // The songs of the grid in page order (pages, then rows, then columns), empty cells left out.
-struct SongOrder {
-  std::vector<std::string_view> names;
-  std::vector<SongPlace> places;
-
-  // The song at that place in this order; the first when none is there.
-  std::size_t indexOf(SongPlace place) const noexcept;
-};
+using SongOrder = std::vector<PlacedSong>;
 SongOrder songOrderOf(const PageGrid& grid);
+// The song at that place in the order; the first when none is there.
+std::size_t songAt(const SongOrder& songs, SongPlace place) noexcept;
 
 inline constexpr std::string_view FindPrompt = "Find: ";
 inline constexpr std::size_t FindTextLimit = 20;
@@ -62,7 +52,7 @@ class FindLine {
   std::string typed_;
   std::size_t origin_ = 0;
   std::string matched_;    // the last text of this line that found a song
-  std::string lastFound_;  // what "n" looks for: the text found when a line was last closed
+  std::string lastFound_;  // what "n" looks for: the text found by the last line left by Enter
 };
 
 }  // namespace melvane

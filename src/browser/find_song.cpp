@@ -10,11 +10,11 @@ namespace melvane {
 namespace {
 
 // The first of `count` songs from `start` on, round past the last, whose name holds the text.
-std::optional<std::size_t> searchFrom(std::span<const std::string_view> names, std::size_t start,
+std::optional<std::size_t> searchFrom(std::span<const PlacedSong> songs, std::size_t start,
                                       std::size_t count, std::string_view text) noexcept {
   for (std::size_t step = 0; step < count; ++step) {
-    const std::size_t at = (start + step) % names.size();
-    if (nameHolds(names[at], text)) return at;
+    const std::size_t at = (start + step) % songs.size();
+    if (nameHolds(songs[at].name, text)) return at;
   }
   return std::nullopt;
 }
@@ -27,16 +27,16 @@ bool nameHolds(std::string_view name, std::string_view text) noexcept {
          text.empty();
 }
 
-std::optional<std::size_t> findSong(std::span<const std::string_view> names, std::size_t origin,
+std::optional<std::size_t> findSong(std::span<const PlacedSong> songs, std::size_t origin,
                                     std::string_view text) noexcept {
-  if (names.empty()) return std::nullopt;
-  return searchFrom(names, origin % names.size(), names.size(), text);
+  if (songs.empty()) return std::nullopt;
+  return searchFrom(songs, origin % songs.size(), songs.size(), text);
 }
 
-std::optional<std::size_t> findNextSong(std::span<const std::string_view> names,
-                                        std::size_t current, std::string_view text) noexcept {
-  if (names.empty()) return std::nullopt;
-  return searchFrom(names, (current + 1) % names.size(), names.size() - 1, text);
+std::optional<std::size_t> findNextSong(std::span<const PlacedSong> songs, std::size_t current,
+                                        std::string_view text) noexcept {
+  if (songs.empty()) return std::nullopt;
+  return searchFrom(songs, (current + 1) % songs.size(), songs.size() - 1, text);
 }
 
 }  // namespace melvane

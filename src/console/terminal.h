@@ -16,10 +16,21 @@ enum class CursorShape { Hidden, Underline, HalfBlock };
 
 using WaitClock = std::chrono::steady_clock;
 
+// An open descriptor of the process, by its number (0 or more); "none" is an empty optional.
+class Descriptor {
+ public:
+  constexpr explicit Descriptor(int number) noexcept : number_(number) {}
+  constexpr int number() const noexcept { return number_; }
+  friend bool operator==(Descriptor, Descriptor) = default;
+
+ private:
+  int number_;
+};
+
 // What a key wait is to wake for besides a key.
 struct Watch {
-  int readable = -1;  // a descriptor, once it can be read (or is at its end); -1 for none
-  std::optional<WaitClock::time_point> until;  // a time to wake at; none for never
+  std::optional<Descriptor> readable = {};          // once it can be read (or is at its end)
+  std::optional<WaitClock::time_point> until = {};  // a time to wake at; none for never
 };
 
 // How a key wait ended: with a key, the watched descriptor readable, or the time come.

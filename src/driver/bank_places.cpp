@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "driver/bank_places.h"
 
-#include <cstdlib>
-
 #include "files/name_lookup.h"
 
 namespace melvane {
@@ -43,11 +41,6 @@ std::vector<std::string> sharedBankDirectories(const DataDirectoryVariables& var
     dataDirs.remove_prefix(colon == std::string_view::npos ? dataDirs.size() : colon + 1);
   }
   return directories;
-}
-
-std::vector<std::string> sharedBankDirectoriesFromEnvironment() {
-  return sharedBankDirectories(
-      {std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), std::getenv("XDG_DATA_DIRS")});
 }
 
 std::optional<std::string> findBank(const DosDrive& drive, std::string_view searchPath,

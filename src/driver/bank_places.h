@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/environment.h"
 #include "files/dos_drive.h"
 
 namespace melvane {
@@ -17,20 +18,11 @@ namespace melvane {
 // The instrument bank the songs take their instruments from.
 inline constexpr std::string_view BankName = "STANDARD.BNK";
 
-// What the environment says of the data directories: a variable that is not set is nullptr.
-struct DataDirectoryVariables {
-  const char* dataHome = nullptr;  // XDG_DATA_HOME
-  const char* home = nullptr;      // HOME, for the default of XDG_DATA_HOME
-  const char* dataDirs = nullptr;  // XDG_DATA_DIRS
-};
-
 // The host directories a shared bank is looked for in, in order: "melvane" under the user's data
 // directory (default ~/.local/share), then under each system one (default /usr/local/share, then
 // /usr/share). As the base directory rules say, an empty variable counts as not set, and a path
 // that is not absolute is left out.
 std::vector<std::string> sharedBankDirectories(const DataDirectoryVariables& variables);
-// The same, read from this process's environment; read once, at start.
-std::vector<std::string> sharedBankDirectoriesFromEnvironment();
 
 // The host path of the bank for the songs found at searchPath ("", or ending in "\" or ":"):
 // the one beside them, else the first in the shared directories; nothing when there is none.

@@ -8,7 +8,6 @@
 
 #include "browser/browse.h"
 #include "catalogue/catalogue_scan.h"
-#include "driver/bank_places.h"
 #include "driver/command_line.h"
 #include "driver/help_and_version.h"
 #include "driver/sound_preview.h"
@@ -46,11 +45,10 @@ std::string noSongsReason(const SearchPaths& paths, std::string_view typedPath,
 }
 
 void mainSequence(Console& console, FileChannel& channel, DirectorySearch& search,
-                  const DosDrive& drive, const CommandLine& commandLine, std::string& reason) {
+                  const DosDrive& drive, const CommandLine& commandLine,
+                  std::span<const std::string> sharedBanks, std::string& reason) {
   // The tables are large; they live on the heap, owned here for the whole run.
   const auto data = std::make_unique<ProgramData>();
-  // The banks that serve every folder are where the environment said at start.
-  const std::vector<std::string> sharedBanks = sharedBankDirectoriesFromEnvironment();
   console.clearScreen();
   const SearchPaths paths = parseCommandLine(console, channel, commandLine.tail, data->loaded,
                                              commandLine.playlistOption);
@@ -66,7 +64,8 @@ void mainSequence(Console& console, FileChannel& channel, DirectorySearch& searc
   {
     // The song preview lives as long as the browser; however it is left, the song is stopped.
     // Its player is the one installed with this program, and stops with it as a job.
-    SoundPreview preview(drive, paths.searchPath, playerOfThisProgram(), sharedBanks);
+    SoundPreview preview(drive, paths.searchPath, playerOfThisProgram(),
+                         {sharedBanks.begin(), sharedBanks.end()});
     const JobStopScope stopsWithTheProgram(console, preview);
     browse(console, data->grid, preview);
   }

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/program_end.h"
+#include "driver/bank_places.h"
 #include "driver/command_line.h"
 #include "driver/help_and_version.h"
 #include "driver/main_sequence.h"
@@ -90,7 +91,7 @@ Outcome plainAnswer(const std::string& text, std::string_view what) {
 }  // namespace
 
 Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
-                   const StandardStreams& streams) {
+                   const StandardStreams& streams, std::span<const std::string> sharedBanks) {
   Console console(terminal);
   const DosDrive drive;
   // A long read of the playlist still sees to signals: flushing the console does.
@@ -98,13 +99,13 @@ Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
   DirectorySearch search(drive);
   std::string reason;  // why no song was found, told once the terminal is given back
   const Outcome outcome = runStep({console, channel, streams}, [&] {
-    mainSequence(console, channel, search, drive, readCommandLine(arguments), reason);
+    mainSequence(console, channel, search, drive, readCommandLine(arguments), sharedBanks, reason);
   });
   if (!reason.empty() && outcome.signal == 0) writeStandardError(reason);
   return outcome;
 }
 
-Outcome runProgram(std::span<const std::string> arguments) {
+Outcome runProgram(std::span<const std::string> arguments, const Environment& environment) {
   const Options options = readOptions(arguments);
   switch (options.request) {
     case Request::UnknownOption:
@@ -119,8 +120,10 @@ Outcome runProgram(std::span<const std::string> arguments) {
   }
   const StandardStreams streams = standardStreams();
   try {
-    const auto terminal = openTerminal(TerminalSettings::fromEnvironment());
-    return runSession(*terminal, arguments, streams);
+    const auto terminal =
+        openTerminal(TerminalSettings::of(environment.term, environment.escapeDelay));
+    return runSession(*terminal, arguments, streams,
+                      sharedBankDirectories(environment.dataDirectories));
   } catch (const UnusableTerminal& unusable) {
     writeStandardError(complaint(describe(unusable.reason())));
     reportWithoutConsole(unusable, streams);

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "driver/environment.h"
+
 namespace melvane {
 
 struct Outcome {
@@ -13,7 +15,7 @@ struct Outcome {
 };
 
 // Answers --help and --version on standard output; otherwise opens the controlling terminal,
-// as the environment describes it (TERM, ESCDELAY), and runs a session on it (driver/session.h).
-Outcome runProgram(std::span<const std::string> arguments);
+// as the environment describes it, and runs a session on it (driver/session.h).
+Outcome runProgram(std::span<const std::string> arguments, const Environment& environment);
 
 }  // namespace melvane

@@ -13,7 +13,8 @@
 namespace melvane {
 
 // Runs the main sequence and catches, once, how it ended: a failure gets the fatal report.
+// sharedBanks: the directories a bank is looked for in when there is none beside the songs.
 Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
-                   const StandardStreams& streams);
+                   const StandardStreams& streams, std::span<const std::string> sharedBanks = {});
 
 }  // namespace melvane

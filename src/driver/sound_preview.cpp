@@ -64,7 +64,7 @@ std::string SoundPreview::playingNow() const {
 
 Watch SoundPreview::watch() const {
   if (!player_.playing()) return {};
-  return {player_.channel(), clock_.nextSecond(now_())};
+  return {Descriptor(player_.channel()), clock_.nextSecond(now_())};
 }
 
 std::optional<PreviewStatus> SoundPreview::news() {

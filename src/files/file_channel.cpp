@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "files/file_channel.h"
 
+#include <memory>
+
+#include "files/file_reader.h"
+#include "files/file_writer.h"
 #include "files/name_lookup.h"
 #include "files/normalise_name.h"
 #include "host/host_io.h"
@@ -43,11 +47,12 @@ auto FileChannel::closingOnFailure(Step step) -> decltype(step()) {
 void FileChannel::openInput(std::string_view name, std::source_location where) {
   const HostFile file = hostFileOf(drive_, checkedName(name, where), where);
   if (file.outcome != Lookup::Found) raiseFailure(FailureCode::FileNotFound, where);
-  reader_.emplace(file.path, *io_, whileReading_, where);
+  reader_ = std::make_unique<FileReader>(file.path, *io_, whileReading_, where);
 }
 
 void FileChannel::openOutput(std::string_view name, std::source_location where) {
-  writer_.emplace(hostFileOf(drive_, checkedName(name, where), where).path, *io_, where);
+  writer_ = std::make_unique<FileWriter>(hostFileOf(drive_, checkedName(name, where), where).path,
+                                         *io_, where);
 }
 
 std::string FileChannel::readLine(std::source_location where) {

@@ -5,25 +5,25 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
 
 #include "files/dos_drive.h"
-#include "files/file_reader.h"
-#include "files/file_writer.h"
+#include "files/failure_after_naming.h"
 #include "text/separator.h"
 
 namespace melvane {
 
+class FileReader;
+class FileWriter;
 struct HostIo;
 
 class FileChannel {
  public:
-  // whileReading: called every FileReader::ReadingCheck or so while reading goes on, so that
-  // the program can see to signals meanwhile; it may throw to end the program, which leaves the
-  // channel to be abandoned.
+  // whileReading: called every FileReader::ReadingCheck (files/file_reader.h) or so while
+  // reading goes on, so that the program can see to signals meanwhile; it may throw to end the
+  // program, which leaves the channel to be abandoned.
   explicit FileChannel(const DosDrive& drive, std::function<void()> whileReading = {});
   // io: the system calls data goes through (host/host_io.h); tests replace them to make a disk
   // fail.
@@ -41,6 +41,7 @@ class FileChannel {
   bool atEnd(std::source_location where = std::source_location::current());
   void writeText(std::string_view text, Separator separator,
                  std::source_location where = std::source_location::current());
+  // A failure once the new output file has taken the old one's name is a FailureAfterNaming.
   void closeFile(std::source_location where = std::source_location::current());
   // On a failure or a signal: closes without completing an output file, which is removed.
   void abandon() noexcept;
@@ -55,8 +56,8 @@ class FileChannel {
   const DosDrive& drive_;
   std::unique_ptr<HostIo> io_;
   std::function<void()> whileReading_;
-  std::optional<FileReader> reader_;  // open for Input
-  std::optional<FileWriter> writer_;  // open for Output
+  std::unique_ptr<FileReader> reader_;  // open for Input
+  std::unique_ptr<FileWriter> writer_;  // open for Output
 };
 
 }  // namespace melvane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "files/file_writer.h"
 
+#include "files/failure_after_naming.h"
 #include "host/host_errors.h"
 #include "host/replacement_file.h"
 

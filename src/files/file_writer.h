@@ -11,20 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "text/failure.h"
 #include "text/separator.h"
 
 namespace melvane {
 
 struct HostIo;
-
-// A failure of the close once the new file has taken its name (the close of the file, the sync
-// of its directory): the old file is gone by then, so the failure cannot leave it as it was and
-// the write is not to be tried again.
-class FailureAfterNaming : public Failure {
- public:
-  using Failure::Failure;
-};
 
 class FileWriter {
  public:
@@ -41,7 +32,7 @@ class FileWriter {
   // The text, then blanks to the next print zone, nothing, or CR LF.
   void writeText(std::string_view text, Separator separator, const std::source_location& where);
   // Hands the rest to the file and puts it in place; a failure after that instant is a
-  // FailureAfterNaming.
+  // FailureAfterNaming (files/failure_after_naming.h).
   void close(const std::source_location& where);
 
  private:

@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "files/listing_cache.h"
 
+#include "host/host_directory.h"
+
 namespace melvane {
+
+ListingCache::ListingCache(std::chrono::milliseconds settled) noexcept : settled_(settled) {}
+
+ListingCache::~ListingCache() = default;
 
 void ListingCache::startReading(const std::string& directory) {
   directory_ = directory;
@@ -12,11 +18,12 @@ void ListingCache::startReading(const std::string& directory) {
 }
 
 const Listing& ListingCache::keep(std::string_view extensions,
-                                  std::optional<DirectoryIdentity> identity, Listing listing) {
+                                  const std::optional<DirectoryIdentity>& identity,
+                                  Listing listing) {
   extensions_ = extensions;
   const auto trustedBefore = readingStarted_ - settled_;
   if (identity && identity->changed < trustedBefore && identity->modified < trustedBefore) {
-    identity_ = identity;
+    identity_ = std::make_unique<const DirectoryIdentity>(*identity);
   }
   listing_ = std::move(listing);
   return listing_;

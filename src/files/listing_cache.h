@@ -6,14 +6,16 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "files/first_entries.h"
-#include "host/host_directory.h"
 
 namespace melvane {
+
+struct DirectoryIdentity;  // host/host_directory.h
 
 class ListingCache {
  public:
@@ -22,8 +24,10 @@ class ListingCache {
   // That covers the coarsest time stamps in use (2 seconds).
   static constexpr std::chrono::milliseconds DefaultSettled{3000};
 
-  explicit ListingCache(std::chrono::milliseconds settled = DefaultSettled) noexcept
-      : settled_(settled) {}
+  explicit ListingCache(std::chrono::milliseconds settled = DefaultSettled) noexcept;
+  ~ListingCache();
+  ListingCache(const ListingCache&) = delete;
+  ListingCache& operator=(const ListingCache&) = delete;
 
   // The kept listing, when it was read from this directory for the same extensions, the
   // directory has not changed since, and the listing serves the search: a complete one any
@@ -36,7 +40,7 @@ class ListingCache {
 
   // Keeps the listing read since startReading, with the directory's identity after reading it
   // (nothing when it is not known), and returns it.
-  const Listing& keep(std::string_view extensions, std::optional<DirectoryIdentity> identity,
+  const Listing& keep(std::string_view extensions, const std::optional<DirectoryIdentity>& identity,
                       Listing listing);
 
  private:
@@ -44,7 +48,7 @@ class ListingCache {
   std::string directory_;
   std::string extensions_;
   std::chrono::system_clock::time_point readingStarted_;
-  std::optional<DirectoryIdentity> identity_;  // set only while the listing may be trusted
+  std::unique_ptr<const DirectoryIdentity> identity_;  // only while the listing may be trusted
   Listing listing_;
 };
 

@@ -305,13 +305,14 @@ std::optional<Key> TtySession::nextKey() {
   return key;
 }
 
-bool TtySession::sleepUntil(std::optional<Clock::time_point> until, Listen listen, int watched) {
+bool TtySession::sleepUntil(std::optional<Clock::time_point> until, Listen listen,
+                            std::optional<Descriptor> watched) {
   std::array<pollfd, 3> fds{{
       {signals_.fd(), POLLIN, 0},
       // Without room for keys only a hang-up is of interest (poll always reports one).
       {device_.fd(), static_cast<short>(listen == Listen::Input ? POLLIN : 0), 0},
-      // A negative descriptor is passed over.
-      {watched, POLLIN, 0},
+      // poll passes a negative descriptor over.
+      {watched ? watched->number() : -1, POLLIN, 0},
   }};
   const int timeout = until ? millisecondsUntil(*until) : -1;
   const int count = ::poll(fds.data(), fds.size(), timeout);

@@ -79,8 +79,9 @@ class TtySession final : public Terminal {
   void expireEscape(Clock::time_point now);
   std::optional<Key> nextKey();
   // Sleeps until the time (none: for ever), a signal, the terminal's input or hang-up, or the
-  // watched descriptor (-1: none) readable; says whether it was that.
-  bool sleepUntil(std::optional<Clock::time_point> until, Listen listen, int watched = -1);
+  // watched descriptor readable; says whether it was that.
+  bool sleepUntil(std::optional<Clock::time_point> until, Listen listen,
+                  std::optional<Descriptor> watched = std::nullopt);
   bool tooSmall() const noexcept;
   [[noreturn]] static void hangUp();
 

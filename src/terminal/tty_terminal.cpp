@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "terminal/tty_terminal.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "terminal/cp437.h"
@@ -41,10 +40,6 @@ TerminalSettings TerminalSettings::of(const char* term, const char* escapeDelay)
   }
   settings.escapeWait = escapeWaitOf(escapeDelay);
   return settings;
-}
-
-TerminalSettings TerminalSettings::fromEnvironment() noexcept {
-  return of(std::getenv("TERM"), std::getenv("ESCDELAY"));
 }
 
 std::unique_ptr<Terminal> openTerminal(const TerminalSettings& settings,

@@ -16,7 +16,7 @@ namespace melvane {
 // How long a lone ESC waits for the rest of a sequence before it is the Esc key.
 inline constexpr std::chrono::milliseconds DefaultEscapeWait{100};
 
-// What the environment says about the terminal, read once at start and handed down.
+// What the environment says about the terminal.
 struct TerminalSettings {
   // Why TERM says the cursor cannot be placed (unset, empty or "dumb"); none when it can be.
   std::optional<Unusable> cursorProblem;
@@ -25,7 +25,6 @@ struct TerminalSettings {
   // From the values of TERM and ESCDELAY, each null when unset. ESCDELAY counts milliseconds,
   // as curses programs read it, from 1 to 10000; any other value leaves the usual wait.
   static TerminalSettings of(const char* term, const char* escapeDelay) noexcept;
-  static TerminalSettings fromEnvironment() noexcept;
 };
 
 // Opens /dev/tty, saves its modes and enters raw mode. UnusableTerminal (failure 68) when TERM

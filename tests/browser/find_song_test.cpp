@@ -15,6 +15,13 @@ namespace {
 using Names = std::vector<std::string_view>;
 constexpr std::optional<std::size_t> Bell = std::nullopt;
 
+// The songs by those names, in that order; where they stand plays no part in a find.
+std::vector<PlacedSong> songsNamed(const Names& names) {
+  std::vector<PlacedSong> songs;
+  for (const std::string_view name : names) songs.push_back({name, {}});
+  return songs;
+}
+
 const Names Dances = {"WALTZ", "TANGO", "POLKA", "SAMBA", "RUMBA", "MAMBO", "A{B}", "GIGUE~1"};
 
 struct FindCase {
@@ -51,7 +58,7 @@ const FindCase FindCases[] = {
 TEST(FindSong, GoesToTheFirstNameFromTheOriginThatHoldsTheText) {
   for (const FindCase& c : FindCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(findSong(c.names, c.origin, c.text), c.expected);
+    EXPECT_EQ(findSong(songsNamed(c.names), c.origin, c.text), c.expected);
   }
 }
 
@@ -78,7 +85,7 @@ const NextCase NextCases[] = {
 TEST(FindSong, NextGoesRoundPastTheEndAndNeverStaysPut) {
   for (const NextCase& c : NextCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(findNextSong(c.names, c.current, c.text), c.expected);
+    EXPECT_EQ(findNextSong(songsNamed(c.names), c.current, c.text), c.expected);
   }
 }
 
@@ -87,16 +94,16 @@ TEST(FindSong, SearchesEverySongOnceFromAnyOrigin) {
   std::vector<std::string> names(1000, "SONG");
   names[0] = "FIRST";
   names[999] = "LAST";
-  const Names views(names.begin(), names.end());
+  const std::vector<PlacedSong> songs = songsNamed(Names(names.begin(), names.end()));
   for (const std::size_t origin :
        {std::size_t{0}, std::size_t{1}, std::size_t{500}, std::size_t{999}}) {
     SCOPED_TRACE(origin);
-    EXPECT_EQ(findSong(views, origin, "FIRST"), 0U);
-    EXPECT_EQ(findSong(views, origin, "LAST"), 999U);
-    EXPECT_EQ(findSong(views, origin, "NONE"), Bell);
+    EXPECT_EQ(findSong(songs, origin, "FIRST"), 0U);
+    EXPECT_EQ(findSong(songs, origin, "LAST"), 999U);
+    EXPECT_EQ(findSong(songs, origin, "NONE"), Bell);
   }
-  EXPECT_EQ(findNextSong(views, 999, "FIRST"), 0U);
-  EXPECT_EQ(findNextSong(views, 0, "FIRST"), Bell);
+  EXPECT_EQ(findNextSong(songs, 999, "FIRST"), 0U);
+  EXPECT_EQ(findNextSong(songs, 0, "FIRST"), Bell);
 }
 
 }  // namespace

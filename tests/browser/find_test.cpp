@@ -109,7 +109,7 @@ TEST(BrowseFind, TheFindLineTakesTheCursorToTheSongFound) {
 }
 
 // Finding moves the cursor and nothing else: the tags stay as they were, and the keys after it
-// act as before.
+// act as they would without it.
 TEST(BrowseFind, FindingChangesNoTag) {
   const FindRun run(
       Songs, Keys{Space} + typed("/130") + Keys{Enter, Space} + typed("/5") + Keys{Esc, Space});

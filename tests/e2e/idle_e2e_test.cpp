@@ -79,7 +79,7 @@ TEST_P(Idle, NothingHappensWhileNoKeyComes) {
   // Settled: the screen drawn, the report's short pause over.
   session.pump(300ms);
   const Activity before = activityOf(session.pid());
-  // Longer than the second the key wait used to sleep at a time.
+  // Longer than a second: a key wait that woke once a second to look around would show.
   std::this_thread::sleep_for(1200ms);
   EXPECT_EQ(activityOf(session.pid()), before);
   session.signal(SIGTERM);

@@ -3,7 +3,7 @@
 // playlist or the new one, whole, and nothing else; the one exception is a kill between giving
 // a replacement its hidden name and renaming it, which leaves that name (with the new playlist
 // whole in it). Where the file system has no unnamed files, the hidden file is there from the
-// start, as before.
+// start, and the same holds.
 #include <signal.h>
 
 #include <filesystem>

@@ -34,6 +34,7 @@ const Names StandardHeaders = {
     "string_view",   "tuple",         "type_traits",
     "unordered_map", "unordered_set", "utility",
     "variant",       "vector",
+    "new",  // std::bad_alloc: running out of memory is a failure the program reports
 };
 
 bool isWordCharacter(char c) {

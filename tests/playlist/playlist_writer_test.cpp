@@ -72,7 +72,7 @@ TEST(PlaylistWriter, AMissingDirectoryIsPathNotFoundAndChangesNothing) {
   grid->at(1, 1, 1) = {"SONG", 1};
   TempDir dir;
   dir.write("KEEP.DAT", "x");
-  // The failure no longer ends the program: the name is asked for again, and the script ends.
+  // The failure does not end the program: the name is asked for again, and the script ends.
   EXPECT_THROW(writeIn(dir, *grid, "nodir\\list.dat"), ScriptEnded);
   EXPECT_EQ(dir.read("KEEP.DAT"), "x");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);

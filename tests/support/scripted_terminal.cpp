@@ -28,7 +28,7 @@ Woken ScriptedTerminal::await(const Watch& watch) {
   } else if (idlePollsLeft-- <= 0) {
     throw ScriptEnded();
   }
-  return {watch.readable >= 0 ? Woken::By::Readable : Woken::By::Time, {}};
+  return {watch.readable ? Woken::By::Readable : Woken::By::Time, {}};
 }
 
 void ScriptedTerminal::suspend() {

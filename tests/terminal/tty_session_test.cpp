@@ -112,7 +112,7 @@ std::optional<ProgramEnd> endOf(const std::function<void()>& action) {
 
 // The key that comes within the time, if any.
 std::optional<Key> keyWithin(Terminal& terminal, std::chrono::milliseconds limit) {
-  return terminal.await({-1, WaitClock::now() + limit}).typed();
+  return terminal.await({.until = WaitClock::now() + limit}).typed();
 }
 
 Screen screenWith(std::string_view text) {
@@ -256,7 +256,7 @@ TEST_F(TtySessionTest, AWaitEndsWithAKeyAReadableDescriptorOrItsTime) {
   ::close(ends[1]);
   type("k");
   awaitInput(1);
-  const Watch pipeEnd{ends[0], WaitClock::now() + 30s};
+  const Watch pipeEnd{Descriptor(ends[0]), WaitClock::now() + 30s};
   const Woken first = session.await(pipeEnd);
   EXPECT_EQ(first.by, Woken::By::Key);
   EXPECT_EQ(first.key, characterKey('k'));
@@ -266,7 +266,7 @@ TEST_F(TtySessionTest, AWaitEndsWithAKeyAReadableDescriptorOrItsTime) {
   EXPECT_EQ(session.await(pipeEnd).by, Woken::By::Readable) << "until read";
   ::close(ends[0]);
   ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-  const Woken timed = session.await({-1, WaitClock::now() + 20ms});
+  const Woken timed = session.await({.until = WaitClock::now() + 20ms});
   EXPECT_EQ(timed.by, Woken::By::Time);
   EXPECT_EQ(timed.typed(), std::nullopt);
 }
@@ -284,7 +284,7 @@ TEST_F(TtySessionTest, AChildsEndWakesNoWait) {
   ASSERT_GE(child, 0);
   if (child == 0) ::_exit(0);
   const auto begun = WaitClock::now();
-  EXPECT_EQ(session.await({-1, begun + 300ms}).by, Woken::By::Time);
+  EXPECT_EQ(session.await({.until = begun + 300ms}).by, Woken::By::Time);
   EXPECT_GE(WaitClock::now() - begun, 300ms) << "not woken by the child's end";
   ASSERT_EQ(::waitpid(child, nullptr, 0), child) << "left for its owner to reap";
 }

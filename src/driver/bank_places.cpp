@@ -2,9 +2,10 @@
 #include "driver/bank_places.h"
 
 #include <cstdlib>
+#include <utility>
 
-#include "files/file_channel.h"
 #include "files/name_lookup.h"
+#include "sound/bank_name.h"
 
 namespace melvane {
 
@@ -53,11 +54,16 @@ std::vector<std::string> sharedBankDirectoriesFromEnvironment() {
 
 std::optional<std::string> findBank(const DosDrive& drive, std::string_view searchPath,
                                     std::span<const std::string> sharedDirectories) {
-  if (auto beside = existingHostFile(std::string(searchPath) + std::string(BankName), drive)) {
+  // A FIFO would hold the player, a device feed it what no bank holds.
+  const auto bankIn = [](std::optional<std::string> entry) {
+    return entry && isOrdinaryFile(*entry) ? std::move(entry) : std::nullopt;
+  };
+  if (auto beside =
+          bankIn(existingHostFile(std::string(searchPath) + std::string(BankName), drive))) {
     return beside;
   }
   for (const std::string& directory : sharedDirectories) {
-    if (auto bank = existingEntryIn(directory, BankName)) return bank;
+    if (auto bank = bankIn(existingEntryIn(directory, BankName))) return bank;
   }
   return std::nullopt;
 }

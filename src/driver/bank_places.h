@@ -14,9 +14,6 @@
 
 namespace melvane {
 
-// The instrument bank the songs take their instruments from.
-inline constexpr std::string_view BankName = "STANDARD.BNK";
-
 // What the environment says of the data directories: a variable that is not set is nullptr.
 struct DataDirectoryVariables {
   const char* dataHome = nullptr;  // XDG_DATA_HOME
@@ -34,6 +31,7 @@ std::vector<std::string> sharedBankDirectoriesFromEnvironment();
 
 // The host path of the bank for the songs found at searchPath ("", or ending in "\" or ":"):
 // the one beside them, else the first in the shared directories; nothing when there is none.
+// Only an ordinary file (or a link to one) is a bank: anything else of its name is passed over.
 std::optional<std::string> findBank(const DosDrive& drive, std::string_view searchPath,
                                     std::span<const std::string> sharedDirectories);
 

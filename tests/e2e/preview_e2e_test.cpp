@@ -906,8 +906,18 @@ void PrintTo(const FloodCase& flood, std::ostream* out) {
   *out << flood.name;
 }
 
+// The bytes the process has written so far, or -1.
+long long bytesWrittenBy(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.starts_with("wchar:")) return std::stoll(line.substr(6));
+  }
+  return -1;
+}
+
 // A player that writes on its channel without end (a broken one, or one put in its place): the
-// program answers keys, shows the time and obeys a signal as though the player were silent.
+// program takes no more of it than a player tells, so that the flood stops at a full pipe, and
+// answers keys, shows the time and obeys a signal as though the player were silent.
 class FloodingPlayer : public StandInPlayer, public ::testing::WithParamInterface<FloodCase> {};
 
 TEST_P(FloodingPlayer, HoldsNeitherKeysNorSignalsNorTheTime) {
@@ -926,6 +936,9 @@ TEST_P(FloodingPlayer, HoldsNeitherKeysNorSignalsNorTheTime) {
       },
       kDefaultTimeout, "the time counting"))
       << session.screen().rowText(StatusRow);
+  const long long written = bytesWrittenBy(player);
+  readFor(session, 300ms);
+  EXPECT_EQ(bytesWrittenBy(player), written) << "the channel is still being read";
   session.send("?");
   ASSERT_TRUE(session.waitForText("To move, use the cusors keys.")) << "a key answered";
   session.send("x");

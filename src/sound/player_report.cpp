@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "sound/player_report.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -31,7 +30,7 @@ std::size_t PlayerReports::wanted() const noexcept {
 }
 
 void PlayerReports::take(std::string_view bytes) {
-  bytes = bytes.substr(0, std::min(bytes.size(), wanted()));
+  bytes = bytes.substr(0, wanted());
   taken_ += bytes.size();
   while (!bytes.empty() && !complete()) {
     const std::size_t end = bytes.find('\n');

@@ -4,9 +4,10 @@
 // read), and from "p" typed at the program's terminal to the same; the player's processor time
 // while the FIFO is drained at the pace of real playing (counter "cpu_percent", of one core),
 // alone and in the program (with the program's own time, wake-ups and terminal bytes
-// meanwhile, and its wake-ups once the song is stopped); and for comparison what
-// each of AdPlug's OPL emulators costs to render a minute of song in this process (counter
-// "cpu_percent" too).
+// meanwhile, and its wake-ups once the song is stopped); the program's own processor time,
+// wake-ups and key latency beside a stand-in player that is silent and one that floods its
+// channel; and for comparison what each of AdPlug's OPL emulators costs to render a minute of
+// song in this process (counter "cpu_percent" too).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -179,14 +180,15 @@ BENCHMARK(PlayerCpuWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond);
 // LONG; ended with Esc.
 class ProgramOnPty {
  public:
-  explicit ProgramOnPty(const std::string& directory) {
+  // program: the program's path, beside which its player is looked for first.
+  explicit ProgramOnPty(const std::string& directory, const std::string& program = MELVANE_BINARY) {
     winsize size{25, 80, 0, 0};
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       if (::chdir(directory.c_str()) != 0) _exit(127);
       ::setenv("LANG", "C.UTF-8", 1);
       ::setenv("TERM", "xterm-256color", 1);
-      ::execl(MELVANE_BINARY, MELVANE_BINARY, static_cast<char*>(nullptr));
+      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     std::string seen;
@@ -218,6 +220,11 @@ class ProgramOnPty {
       bytes += static_cast<std::size_t>(n);
     }
     return bytes;
+  }
+  // Reads the terminal until the text has come, for five seconds at most.
+  bool awaitText(std::string_view text) const {
+    std::string seen;
+    return bench::readUntil(master_, seen, text, bench::Clock::now() + std::chrono::seconds(5));
   }
   // The program's one child, the player, or 0.
   pid_t player() const {
@@ -353,6 +360,82 @@ void ProgramWhilePlaying(benchmark::State& state) {
   state.counters["wakeups_after_song_per_10s"] = static_cast<double>(wakeUpsAfter);
 }
 BENCHMARK(ProgramWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A stand-in for the player beside a copy of the program: one that tells nothing and waits to be
+// stopped, or one that floods its channel without end (a broken player, or one put in its
+// place).
+constexpr std::string_view SilentPlayer = "#!/bin/sh\nexec sleep 300\n";
+constexpr std::string_view FloodingPlayer = "#!/bin/sh\nexec yes 'length 1000' >&3\n";
+
+// The song played by such a stand-in, in the program, for five seconds: the program's processor
+// time as a share of one core ("program_cpu_percent") and its wake-ups ("program_wakeups_per_5s");
+// then the time from "?" written to the help screen's first words read, the mean of 20 presses,
+// each taken back by another key ("key_ms").
+void ProgramBesideStandIn(benchmark::State& state, std::string_view player) {
+  constexpr double Seconds = 5;
+  constexpr int Presses = 20;
+  const Stage stage;
+  const fs::path bin = fs::path(stage.directory()) / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(MELVANE_BINARY, bin / "melvane");
+  std::ofstream(bin / "melvane-player", std::ios::binary) << player;
+  fs::permissions(bin / "melvane-player", fs::perms::owner_all);
+  const ProgramOnPty program(stage.directory(), (bin / "melvane").string());
+  if (!program.ready()) {
+    state.SkipWithError("the program did not show its page");
+    return;
+  }
+  double programPercent = 0;
+  long wakeUps = 0;
+  double keyMs = 0;
+  for (auto _ : state) {
+    program.press("p");
+    for (int i = 0; i < 200 && program.player() == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    clockid_t programClock{};
+    if (program.player() == 0 || ::clock_getcpuclockid(program.pid(), &programClock) != 0) {
+      state.SkipWithError("no player started");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    program.drain();
+    const double cpuBefore = secondsOf(programClock);
+    const long sleepsBefore = sleepsOf(program.pid());
+    const auto begun = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(Seconds));
+    const double cpu = secondsOf(programClock) - cpuBefore;
+    wakeUps = sleepsOf(program.pid()) - sleepsBefore;
+    programPercent = 100 * cpu / std::chrono::duration<double>(Clock::now() - begun).count();
+    program.drain();
+    double total = 0;
+    for (int press = 0; press < Presses; ++press) {
+      const auto asked = Clock::now();
+      program.press("?");
+      if (!program.awaitText("To move")) {
+        state.SkipWithError("the help screen did not come");
+        return;
+      }
+      total += std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+      program.press("x");
+      if (!program.awaitText("LONG")) {
+        state.SkipWithError("the page did not come back");
+        return;
+      }
+    }
+    keyMs = total / Presses;
+    program.press("p");
+  }
+  state.counters["program_cpu_percent"] = programPercent;
+  state.counters["program_wakeups_per_5s"] = static_cast<double>(wakeUps);
+  state.counters["key_ms"] = keyMs;
+}
+BENCHMARK_CAPTURE(ProgramBesideStandIn, Silent, SilentPlayer)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ProgramBesideStandIn, Flooding, FloodingPlayer)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A minute of the song rendered by each emulator as fast as it goes: its processor time as a
 // share of the minute.

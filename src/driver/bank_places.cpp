@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "driver/bank_places.h"
 
+#include <utility>
+
 #include "files/name_lookup.h"
+#include "sound/bank_name.h"
 
 namespace melvane {
 
@@ -45,11 +48,16 @@ std::vector<std::string> sharedBankDirectories(const DataDirectoryVariables& var
 
 std::optional<std::string> findBank(const DosDrive& drive, std::string_view searchPath,
                                     std::span<const std::string> sharedDirectories) {
-  if (auto beside = existingHostFile(std::string(searchPath) + std::string(BankName), drive)) {
+  // A FIFO would hold the player, a device feed it what no bank holds.
+  const auto bankIn = [](std::optional<std::string> entry) {
+    return entry && isOrdinaryFile(*entry) ? std::move(entry) : std::nullopt;
+  };
+  if (auto beside =
+          bankIn(existingHostFile(std::string(searchPath) + std::string(BankName), drive))) {
     return beside;
   }
   for (const std::string& directory : sharedDirectories) {
-    if (auto bank = existingEntryIn(directory, BankName)) return bank;
+    if (auto bank = bankIn(existingEntryIn(directory, BankName))) return bank;
   }
   return std::nullopt;
 }

@@ -15,9 +15,6 @@
 
 namespace melvane {
 
-// The instrument bank the songs take their instruments from.
-inline constexpr std::string_view BankName = "STANDARD.BNK";
-
 // The host directories a shared bank is looked for in, in order: "melvane" under the user's data
 // directory (default ~/.local/share), then under each system one (default /usr/local/share, then
 // /usr/share). As the base directory rules say, an empty variable counts as not set, and a path
@@ -26,6 +23,7 @@ std::vector<std::string> sharedBankDirectories(const DataDirectoryVariables& var
 
 // The host path of the bank for the songs found at searchPath ("", or ending in "\" or ":"):
 // the one beside them, else the first in the shared directories; nothing when there is none.
+// Only an ordinary file (or a link to one) is a bank: anything else of its name is passed over.
 std::optional<std::string> findBank(const DosDrive& drive, std::string_view searchPath,
                                     std::span<const std::string> sharedDirectories);
 

@@ -143,6 +143,12 @@ std::optional<std::string> existingEntryIn(const std::string& directory, std::st
   return std::nullopt;
 }
 
+bool isOrdinaryFile(const std::string& path) {
+  // No type from a directory: the file system is asked.
+  const HostResult<bool> regular = isRegularFile(path, 0);
+  return regular && *regular;
+}
+
 std::string hostEntryPath(std::string_view directory, std::string_view name) {
   return hostPathIn(directory, name);
 }

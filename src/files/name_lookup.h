@@ -56,6 +56,10 @@ std::optional<std::string> existingHostFile(std::string_view name, const DosDriv
 // stands for, by the same rules; nothing when there is none or the directory cannot be read.
 std::optional<std::string> existingEntryIn(const std::string& directory, std::string_view name);
 
+// Whether the host path names an ordinary file, through symbolic links too: not a directory, a
+// FIFO or a device; not when nothing is there or the file system cannot tell.
+bool isOrdinaryFile(const std::string& path);
+
 // The host path of an entry named `name` in the host directory.
 std::string hostEntryPath(std::string_view directory, std::string_view name);
 

@@ -4,16 +4,19 @@
 #include <binstr.h>
 #include <strings.h>
 
+#include "sound/bank_name.h"
+
 namespace melvane {
 
 namespace {
 
-// The ROL loader asks for "standard.bnk" in the song's directory; the song's name has none.
+// The ROL loader asks for the bank, in small letters, in the song's directory; the song's name
+// has none.
 bool namesBank(std::string_view name) noexcept {
   const auto slash = name.find_last_of("/\\");
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  constexpr std::string_view Bank = "standard.bnk";
-  return name.size() == Bank.size() && ::strncasecmp(name.data(), Bank.data(), Bank.size()) == 0;
+  return name.size() == BankName.size() &&
+         ::strncasecmp(name.data(), BankName.data(), BankName.size()) == 0;
 }
 
 // binisstream only reads, though it takes its bytes by a pointer to non-const.

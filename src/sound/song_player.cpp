@@ -2,11 +2,14 @@
 #include "sound/song_player.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <new>
@@ -17,6 +20,23 @@
 namespace melvane {
 
 namespace {
+
+// The most read off the channel at one wake-up: a record's worth and more, and a flood of bytes
+// is taken a little at a time, between keys and signals.
+constexpr std::size_t ReadAtOnce = 512;
+
+// An epoll set that holds the channel for no event: the set is readable once the channel is at
+// its end (a hang-up is always reported), and not for the bytes in it.
+int endWatchOf(int channel) noexcept {
+  const int set = ::epoll_create1(EPOLL_CLOEXEC);
+  if (set < 0) return -1;
+  epoll_event none{};
+  if (::epoll_ctl(set, EPOLL_CTL_ADD, channel, &none) != 0) {
+    ::close(set);
+    return -1;
+  }
+  return set;
+}
 
 // The handlers the program installed write into its own pipes: none may run in the child
 // before it has become the player (execve keeps a signal ignored, so each goes to its default).
@@ -125,6 +145,12 @@ PlayStatus SongPlayer::start(const std::string& song, const std::string& bank) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return PlayStatus::NoDevice;
   ::fcntl(ends[0], F_SETFL, O_NONBLOCK);  // the program's end only: the player's may block
+  const int endWatch = endWatchOf(ends[0]);
+  if (endWatch < 0) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return PlayStatus::NoDevice;
+  }
   // Blocked across the fork, so that no handler of the program runs in the child before it has
   // put the signals back to their defaults; what arrives meanwhile waits for that.
   sigset_t all;
@@ -137,10 +163,12 @@ PlayStatus SongPlayer::start(const std::string& song, const std::string& bank) {
   ::close(ends[1]);
   if (pid < 0) {
     ::close(ends[0]);
+    ::close(endWatch);
     return PlayStatus::NoDevice;
   }
   child_ = pid;
   channel_ = ends[0];
+  endWatch_ = endWatch;
   reports_ = {};
   return PlayStatus::Playing;
 }
@@ -180,21 +208,30 @@ std::optional<std::chrono::milliseconds> SongPlayer::length() const noexcept {
 }
 
 bool SongPlayer::readChannel() noexcept {
-  std::array<char, 256> told;
-  for (;;) {
-    const ssize_t count = ::read(channel_, told.data(), told.size());
-    if (count > 0) {
-      try {
-        reports_.take({told.data(), static_cast<std::size_t>(count)});
-      } catch (const std::bad_alloc&) {
-        // A record of a few bytes that cannot be kept: the length is not told.
-      }
-      continue;
+  // What a broken player writes on past its records stays unread: its pipe, once full, holds
+  // the player, not the program.
+  if (reports_.complete()) return channelEnded();
+  std::array<char, ReadAtOnce> told;
+  ssize_t count = 0;
+  do {
+    count = ::read(channel_, told.data(), std::min(told.size(), reports_.wanted()));
+  } while (count < 0 && errno == EINTR);
+  if (count > 0) {
+    try {
+      reports_.take({told.data(), static_cast<std::size_t>(count)});
+    } catch (const std::bad_alloc&) {
+      // A record of a few bytes that cannot be kept: the length is not told.
     }
-    if (count < 0 && errno == EINTR) continue;
-    // EAGAIN: it plays on. Any other error would hold for good: taken for the end.
-    return count == 0 || errno != EAGAIN;
+    // The rest, and the end after it, come at the next wake-up.
+    return false;
   }
+  // EAGAIN: it plays on. Any other error would hold for good: taken for the end.
+  return count == 0 || errno != EAGAIN;
+}
+
+bool SongPlayer::channelEnded() const noexcept {
+  pollfd end{channel_, 0, 0};
+  return ::poll(&end, 1, 0) == 1 && (end.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 int SongPlayer::end() noexcept {
@@ -211,7 +248,9 @@ int SongPlayer::end() noexcept {
   // ECHILD: SIGCHLD is ignored after all (set so since), and the system took the status away.
   if (ended < 0) status = 0;
   ::close(channel_);
+  ::close(endWatch_);
   channel_ = -1;
+  endWatch_ = -1;
   child_ = 0;
   return status;
 }

@@ -60,10 +60,12 @@ class SongPlayer {
   void pause() noexcept;
   void resume() noexcept;
 
-  // The reading end of the player's channel while playing(), else -1: readable when the player
-  // has told something (the song's length) and at its end, once the player and all it started have
-  // ended or let the channel go. reap() reads it.
-  int channel() const noexcept { return channel_; }
+  // What to watch for the player while playing(), else -1. While its records are awaited, the
+  // reading end of its channel: readable when the player has told something (the song's length)
+  // and at its end, once the player and all it started have ended or let the channel go. Once
+  // they have come (or as much as a player tells), a descriptor readable at the channel's end
+  // alone, so that whatever a broken player writes on wakes nothing. reap() reads it.
+  int channel() const noexcept { return reports_.complete() ? endWatch_ : channel_; }
 
   // Whether songs can be played at all: sound built in, and a player to start.
   bool available() const noexcept;
@@ -77,14 +79,18 @@ class SongPlayer {
  private:
   // Ends the player's whole group and reaps the player; gives its wait status.
   int end() noexcept;
-  // Takes what the channel holds; true once it is at its end.
+  // Takes a bounded part of what the channel holds, or once its records are in looks only for
+  // its end; true once it is at its end.
   bool readChannel() noexcept;
+  // Whether the channel is at its end, whatever it still holds.
+  bool channelEnded() const noexcept;
   // Whether the player's process has ended, without reaping it.
   bool playerHasEnded() const noexcept;
 
   std::string player_;
   pid_t child_ = 0;
   int channel_ = -1;
+  int endWatch_ = -1;  // an epoll set of the channel, ready at its end alone; while playing()
   bool childStatusIgnored_ = false;  // SIGCHLD was ignored before this player was made
   PlayerReports reports_;            // what the player of the song playing has told
 };

@@ -4,8 +4,10 @@
 #include "driver/bank_places.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,6 +109,43 @@ TEST_F(FindBankTest, OnlyThatName) {
   bank("home/STANDARD.BNK");  // beside the directory, not in it
   bank("local/melvane/sub/STANDARD.BNK");
   EXPECT_EQ(found(), std::nullopt);
+}
+
+// Only an ordinary file is a bank: anything else of its name, beside the songs or in a shared
+// directory, is passed over and the search goes on. A link to a bank is one.
+TEST_F(FindBankTest, OnlyAnOrdinaryFileIsABank) {
+  namespace fs = std::filesystem;
+  const auto directory = [](const fs::path& at) { fs::create_directories(at); };
+  const auto fifo = [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+  const auto device = [](const fs::path& at) { fs::create_symlink("/dev/null", at); };
+  const auto linkToDirectory = [this](const fs::path& at) {
+    fs::create_directories(root_.path() / "elsewhere");
+    fs::create_symlink(root_.path() / "elsewhere", at);
+  };
+  const auto dangling = [](const fs::path& at) { fs::create_symlink("nothing-there", at); };
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  } kinds[] = {{"a directory", directory},
+               {"a FIFO", fifo},
+               {"a device, through a link", device},
+               {"a link to a directory", linkToDirectory},
+               {"a dangling link", dangling}};
+  root_.write("SONGS/WALTZ.ROL");
+  bank("usr/melvane/STANDARD.BNK");
+  fs::create_directories(root_.path() / "home/melvane");
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    for (const char* place : {"SONGS/STANDARD.BNK", "home/melvane/standard.bnk"}) {
+      kind.make(root_.path() / place);
+    }
+    EXPECT_EQ(found(), at("usr/melvane/STANDARD.BNK"));
+    for (const char* place : {"SONGS/STANDARD.BNK", "home/melvane/standard.bnk"}) {
+      fs::remove_all(root_.path() / place);
+    }
+  }
+  fs::create_symlink(at("usr/melvane/STANDARD.BNK"), at("home/melvane/Standard.Bnk"));
+  EXPECT_EQ(found(), at("home/melvane/Standard.Bnk")) << "a link to a bank";
 }
 
 // A shared directory that cannot be read is passed over, not a failure of the program. The

@@ -350,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(Case, BankName,
 struct BankPlaceCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> environment;  // over the fixture's own
-  std::vector<std::string> banks;  // in the data directories (the songs' own is "songs")
+  // In the data directories (the songs' own is "songs"); a directory where the name ends in "/".
+  std::vector<std::string> banks;
   bool plays;
 };
 
@@ -366,10 +367,12 @@ TEST_P(BankPlace, IsFoundWhereTheDataDirectoriesSay) {
   const BankPlaceCase& c = GetParam();
   writeSongs(3, {"SONG0001"}, testing::shortSong());
   for (const std::string& bank : c.banks) {
-    if (bank.starts_with("songs/")) {
-      songs_.write(bank.substr(6), testing::instrumentBank());
+    const ScratchDirectory& place = bank.starts_with("songs/") ? songs_ : data_;
+    const std::string name = bank.starts_with("songs/") ? bank.substr(6) : bank;
+    if (name.ends_with('/')) {
+      std::filesystem::create_directories(place.path() / name);  // of the bank's name, no bank
     } else {
-      data_.write(bank, testing::instrumentBank());
+      place.write(name, testing::instrumentBank());
     }
   }
   StartOptions options = toFile();
@@ -411,6 +414,11 @@ INSTANTIATE_TEST_SUITE_P(
                       true},
         BankPlaceCase{"FirstDataDir", {}, {"local/melvane/standard.bnk"}, true},
         BankPlaceCase{"LaterDataDir", {}, {"usr/melvane/STANDARD.BNK"}, true},
+        BankPlaceCase{
+            "PastDirectoriesOfItsName",
+            {},
+            {"songs/STANDARD.BNK/", "user/melvane/standard.bnk/", "local/melvane/STANDARD.BNK"},
+            true},
         BankPlaceCase{
             "DefaultDataHomeUnusedWhenSet", {}, {"home/.local/share/melvane/STANDARD.BNK"}, false},
         BankPlaceCase{"NotInTheDataDirsThemselves",
@@ -887,6 +895,72 @@ TEST_F(StandInPlayer, StopsAndGoesOnWithTheProgramAsAGroup) {
   EXPECT_TRUE(processGone(player));
   EXPECT_TRUE(childKilled());
 }
+
+struct FloodCase {
+  const char* name;
+  std::string_view script;  // after "#!/bin/sh"
+  const char* ending;       // "Esc" or "Sigterm"
+};
+
+void PrintTo(const FloodCase& flood, std::ostream* out) {
+  *out << flood.name;
+}
+
+// The bytes the process has written so far, or -1.
+long long bytesWrittenBy(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.starts_with("wchar:")) return std::stoll(line.substr(6));
+  }
+  return -1;
+}
+
+// A player that writes on its channel without end (a broken one, or one put in its place): the
+// program takes no more of it than a player tells, so that the flood stops at a full pipe, and
+// answers keys, shows the time and obeys a signal as though the player were silent.
+class FloodingPlayer : public StandInPlayer, public ::testing::WithParamInterface<FloodCase> {};
+
+TEST_P(FloodingPlayer, HoldsNeitherKeysNorSignalsNorTheTime) {
+  const FloodCase& c = GetParam();
+  elsewhere_.write("bin/melvane-player", "#!/bin/sh\n" + std::string(c.script) + "\n");
+  PtySession session(options());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send("p");
+  ASSERT_TRUE(playingShown(session, "SONG0001"));
+  const pid_t player = childOf(session.pid());
+  ASSERT_NE(player, 0);
+  EXPECT_TRUE(session.waitFor(
+      [&] {
+        const std::optional<int> played = secondsShown(session.screen());
+        return played && *played >= 1;
+      },
+      kDefaultTimeout, "the time counting"))
+      << session.screen().rowText(StatusRow);
+  const long long written = bytesWrittenBy(player);
+  readFor(session, 300ms);
+  EXPECT_EQ(bytesWrittenBy(player), written) << "the channel is still being read";
+  session.send("?");
+  ASSERT_TRUE(session.waitForText("To move, use the cusors keys.")) << "a key answered";
+  session.send("x");
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  EXPECT_TRUE(playingShows(session.screen(), "SONG0001"));
+  if (std::string_view(c.ending) == "Esc") {
+    session.send(keys::kEsc);
+    EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+  } else {
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.waitForExit(), ExitStatus::killedBy(SIGTERM));
+  }
+  EXPECT_TRUE(processGone(player));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flood, FloodingPlayer,
+    ::testing::Values(FloodCase{"RecordsLeftByEsc", "exec yes 'length 1000' >&3", "Esc"},
+                      FloodCase{"RecordsLeftBySigterm", "exec yes 'length 1000' >&3", "Sigterm"},
+                      FloodCase{"OneEndlessRecordLeftBySigterm", "exec cat /dev/zero >&3",
+                                "Sigterm"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreviewWithoutSound, SaysSoWithTheBell) {
   if (SoundBuiltIn) GTEST_SKIP() << "built with sound";

@@ -263,13 +263,14 @@ TEST(DirectorySearch, ASearchAfterAChangeSeesTheChange) {
   EXPECT_EQ(allNames(search, "s\\*.rol"), std::vector<std::string>{});
 }
 
-// Run as an ordinary user, whom the permission bits bind: nobody, when the tests run as the
-// superuser, who reads every directory.
+// A directory that may be passed through but not read (0311: not even by its owner); run as an
+// ordinary user, whom the permission bits bind: nobody, when the tests run as the superuser,
+// who reads every directory.
 TEST(DirectorySearch, AnUnreadableDirectoryIsAnAccessError) {
   const testing::TempDir temp(testing::TempDir::Reach::Everyone);
   fs::create_directory(temp.path() / "locked");
   { std::ofstream(temp.path() / "locked" / "x.rol"); }
-  fs::permissions(temp.path() / "locked", fs::perms(0711));
+  fs::permissions(temp.path() / "locked", fs::perms(0311));
   const int result = testing::resultAsOrdinaryUser(temp.path(), [] {
     const DosDrive drive;
     DirectorySearch search(drive);

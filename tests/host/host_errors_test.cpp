@@ -134,12 +134,12 @@ TEST(HostError, ACallThatFailedWithoutSayingWhyStillFailed) {
   EXPECT_FALSE(HostError());
 }
 
-// A directory that may be passed through but not read refuses an ordinary user; the superuser
-// reads it anyway, so the check runs as nobody then.
+// A directory that may be passed through but not read (0311: not even by its owner) refuses an
+// ordinary user; the superuser reads it anyway, so the check runs as nobody then.
 TEST(HostError, AnUnreadableDirectoryRefusesAccess) {
   const testing::TempDir temp(testing::TempDir::Reach::Everyone);
   fs::create_directory(temp.path() / "locked");
-  fs::permissions(temp.path() / "locked", fs::perms(0711));
+  fs::permissions(temp.path() / "locked", fs::perms(0311));
   const int result = testing::resultAsOrdinaryUser(temp.path(), [] {
     const HostError error = errorOf(HostDirectory::open("locked"));
     if (!error.noAccess() || error.nothingThere()) return 1;

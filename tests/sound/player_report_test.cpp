@@ -63,12 +63,56 @@ TEST(PlayerReports, AnythingElseTellsNoLength) {
       {"a good record after bad ones",
        {"garbage\n", overlong, std::string("\xff\0\n", 3), "length 7000\n"},
        milliseconds(7000)},
-      {"the latest record counts", {"length 1000\nlength 2000\n"}, milliseconds(2000)},
-      {"a bad record does not undo a good one", {"length 1000\nlength x\n"}, milliseconds(1000)},
+      {"the first length counts: nothing after it is read",
+       {"length 1000\nlength 2000\n"},
+       milliseconds(1000)},
   };
   for (const ChannelCase& c : cases) {
     EXPECT_EQ(lengthOf(c.reads), c.length) << c.name;
   }
+}
+
+// A record whose number is sound but whose line is too long (leading zeros, which the number's
+// reading allows): the length bound alone refuses it, to the byte.
+TEST(PlayerReports, ALineLongerThanARecordIsNoneWhateverItHolds) {
+  const auto padded = [](std::size_t size) {
+    std::string record = "length 7000";
+    record.insert(std::string::size_type{7}, size - record.size(), '0');
+    return record + "\n";
+  };
+  constexpr std::size_t Longest = PlayerReports::LongestRecord;
+  EXPECT_EQ(lengthOf({padded(Longest)}), milliseconds(7000)) << "as long as a record may be";
+  EXPECT_EQ(lengthOf({padded(Longest + 1)}), std::nullopt) << "a byte too long";
+  const std::string longer = padded(Longest + 1);
+  EXPECT_EQ(lengthOf({longer.substr(0, 20), longer.substr(20)}), std::nullopt) << "in pieces";
+  EXPECT_EQ(lengthOf({padded(Longest + 1), padded(Longest)}), milliseconds(7000))
+      << "the next line is read afresh";
+}
+
+// The channel is read for its records and no further: once the length has come, or as many bytes
+// as a player tells, nothing more is wanted and nothing more is taken.
+TEST(PlayerReports, NoMoreIsTakenThanAPlayerTells) {
+  PlayerReports flooded;
+  const std::string line = "junk!\n";
+  std::size_t given = 0;
+  while (given + line.size() <= PlayerReports::ChannelLimit) {
+    EXPECT_EQ(flooded.wanted(), PlayerReports::ChannelLimit - given);
+    flooded.take(line);
+    given += line.size();
+  }
+  flooded.take(std::string(line.size(), 'x'));  // past the limit in the middle of a line
+  EXPECT_EQ(flooded.wanted(), 0U);
+  EXPECT_TRUE(flooded.complete());
+  flooded.take("\nlength 7000\n");
+  EXPECT_EQ(flooded.length(), std::nullopt) << "taken past the limit";
+
+  PlayerReports told;
+  told.take("length 7");
+  EXPECT_FALSE(told.complete()) << "not yet whole";
+  told.take("000\nlength 9000\n");
+  EXPECT_TRUE(told.complete());
+  EXPECT_EQ(told.wanted(), 0U);
+  EXPECT_EQ(told.length(), milliseconds(7000));
 }
 
 }  // namespace

@@ -279,6 +279,43 @@ TEST_F(SongPlayerTest, APlayerThatEndsWhileItsChannelIsHeldStillEnds) {
   EXPECT_TRUE(processGone(child)) << "the player's group is ended with it";
 }
 
+struct FloodCase {
+  const char* name;
+  const char* script;
+  std::optional<std::chrono::milliseconds> length;
+};
+
+// A broken or substituted player that writes on its channel without end: the channel is read
+// for a bounded number of wake-ups, until the records are in or as much as a player tells has
+// come, and then wakes nothing more while the player lives; what was told stands, and the song
+// still stops.
+TEST_F(SongPlayerTest, AFloodingPlayerWakesTheProgramOnlyABoundedNumberOfTimes) {
+  const FloodCase cases[] = {
+      {"records without end", "exec yes 'length 1000' >&3", std::chrono::milliseconds(1000)},
+      {"lines that are no records", "exec yes >&3", std::nullopt},
+      {"a record that never ends", "exec cat /dev/zero >&3", std::nullopt},
+  };
+  for (const FloodCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path =
+        temp_.write("flooding", std::string("#!/bin/sh\n") + c.script + "\n").string();
+    ::chmod(path.c_str(), 0700);
+    SongPlayer flooding(path);
+    ASSERT_EQ(flooding.start(song_, bank_), PlayStatus::Playing);
+    ASSERT_TRUE(channelReadableOf(flooding, 20'000)) << "the flood begun";
+    std::size_t wakeUps = 0;
+    do {
+      EXPECT_EQ(flooding.reap(), std::nullopt) << "it plays on";
+    } while (++wakeUps <= PlayerReports::ChannelLimit && channelReadableOf(flooding, 300));
+    EXPECT_LE(wakeUps, PlayerReports::ChannelLimit) << "the channel read without end";
+    EXPECT_TRUE(flooding.playing());
+    EXPECT_EQ(flooding.length(), c.length);
+    const pid_t child = flooding.child();
+    flooding.stop();
+    EXPECT_TRUE(processGone(child));
+  }
+}
+
 // Whoever started the program may have left SIGCHLD ignored, which would have the system throw
 // the player's status away: while the player lives, it is not ignored, and the refusal's reason
 // comes back.

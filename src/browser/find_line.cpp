@@ -7,13 +7,6 @@
 
 namespace melvane {
 
-namespace {
-
-constexpr std::uint8_t FirstTyped = 32;
-constexpr std::uint8_t LastTyped = 126;
-
-}  // namespace
-
 std::size_t SongOrder::indexOf(SongPlace place) const noexcept {
   const auto found = std::find(places.begin(), places.end(), place);
   return found == places.end() ? 0 : static_cast<std::size_t>(found - places.begin());
@@ -55,7 +48,7 @@ FindLine::Step FindLine::key(Key key, const SongOrder& songs) {
     typed_.pop_back();
     return find(songs);
   }
-  if (key.code >= FirstTyped && key.code <= LastTyped && typed_.size() < FindTextLimit) {
+  if (key.code >= keycode::Space && key.code <= keycode::Tilde && typed_.size() < FindTextLimit) {
     typed_ += static_cast<char>(key.code);
     return find(songs);
   }

@@ -26,7 +26,7 @@ inline constexpr std::uint8_t Tab = 9;
 inline constexpr std::uint8_t Enter = 13;
 inline constexpr std::uint8_t CtrlZ = 26;
 inline constexpr std::uint8_t Esc = 27;
-inline constexpr std::uint8_t Space = 32;  // the first printable character
+inline constexpr std::uint8_t Space = 32;   // the first printable character
 inline constexpr std::uint8_t Tilde = 126;  // the last
 }  // namespace keycode
 

@@ -341,7 +341,10 @@ std::optional<Key> KeyDecoder::numbered(Modifiers modifiers) const noexcept {
 std::optional<Key> KeyDecoder::otherKey() const noexcept {
   const int code = parameter(2, 0);
   if (code == 0) return std::nullopt;
-  if (code >= AsciiEnd) return modified(extendedKey(scancode::BeyondAscii), {});
+  if (code >= AsciiEnd) {
+    const bool alt = xtermModifiers(parameter(1, 1)).alt || alt_;
+    return extendedKey(alt ? scancode::AltOther : scancode::BeyondAscii);
+  }
   const auto c = static_cast<std::uint8_t>(code == Delete ? keycode::Backspace : code);
   return modified(characterKey(c), xtermModifiers(parameter(1, 1)));
 }

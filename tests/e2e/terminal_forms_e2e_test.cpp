@@ -27,8 +27,9 @@ constexpr std::string_view kKeypadLocal = "\x1b[?1l\x1b>";
 constexpr std::string_view kShiftTab = "\x1b[Z";
 constexpr std::string_view kEAcute = "\xc3\xa9";
 constexpr std::string_view kStDel = "\x1b[3~";  // st's Del with keypad transmit mode on
-constexpr std::string_view kAltD = "\x1b"
-                                   "d";
+constexpr std::string_view kAltD =
+    "\x1b"
+    "d";
 constexpr int kTaggedBackground = 5;
 constexpr int kHighlightBackground = 4;
 

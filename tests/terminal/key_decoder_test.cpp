@@ -217,7 +217,10 @@ const Sequence RealSequences[] = {
     {"Tab", "\t", {ch('\t')}},
     {"Ctrl+Space", std::string("\0", 1), {}},
     {"text in the case typed", "aH?", {ch('a'), ch('H'), ch('?')}},
-    {"a character beyond ASCII is one key", "\xc3\xa9" "x", {ext(scancode::BeyondAscii), ch('x')}},
+    {"a character beyond ASCII is one key",
+     "\xc3\xa9"
+     "x",
+     {ext(scancode::BeyondAscii), ch('x')}},
     // Unknown sequences go whole, and the key after them stays.
     {"unknown numbered key", "\x1b[99~x", {ch('x')}},
     {"bracketed paste mark", "\x1b[200~a", {ch('a')}},
@@ -422,8 +425,7 @@ TEST(KeyDecoder, SequencesCutShortByTheWaitAreNeverEscNorTyped) {
       EXPECT_TRUE(decoder.waiting()) << sequence.name << " cut after " << cut;
       const auto key = decoder.expire();
       if (cut == escapes) {
-        EXPECT_EQ(key, altKey(static_cast<std::uint8_t>(sequence.bytes[escapes])))
-            << sequence.name;
+        EXPECT_EQ(key, altKey(static_cast<std::uint8_t>(sequence.bytes[escapes]))) << sequence.name;
       } else {
         EXPECT_FALSE(key.has_value()) << sequence.name << " cut after " << cut;
       }
@@ -463,20 +465,29 @@ TEST(KeyDecoder, ACharacterBeyondAsciiOrAByteThatIsNoUtf8IsOneKey) {
     Keys keys;
   };
   const Case cases[] = {
-      {"two bytes", "\xc3\xa9" "a", {beyond, ch('a')}},
+      {"two bytes",
+       "\xc3\xa9"
+       "a",
+       {beyond, ch('a')}},
       {"three bytes", "\xe2\x82\xac", {beyond}},
       {"four bytes", "\xf0\x9f\x8e\xb5", {beyond}},
       {"the highest code point", "\xf4\x8f\xbf\xbf", {beyond}},
       {"eight-bit Alt+p", "\xc3\xb0", {beyond}},
       {"two in a row", "\xc3\xa9\xc3\xa9", {beyond, beyond}},
-      {"a stray continuation byte", "\xa9" "a", {beyond, ch('a')}},
+      {"a stray continuation byte",
+       "\xa9"
+       "a",
+       {beyond, ch('a')}},
       {"overlong two bytes", "\xc0\xaf", {beyond, beyond}},
       {"overlong three bytes", "\xe0\x80\xaf", {beyond, beyond, beyond}},
       {"overlong four bytes", "\xf0\x80\x80\xaf", {beyond, beyond, beyond, beyond}},
       {"a surrogate", "\xed\xa0\x80", {beyond, beyond, beyond}},
       {"past U+10FFFF", "\xf4\x90\x80\x80", {beyond, beyond, beyond, beyond}},
       {"no lead byte at all", "\xff\xfe", {beyond, beyond}},
-      {"truncated by a letter", "\xe2\x82" "x", {beyond, ch('x')}},
+      {"truncated by a letter",
+       "\xe2\x82"
+       "x",
+       {beyond, ch('x')}},
       {"truncated by Enter", "\xf0\x9f\r", {beyond, ch('\r')}},
       {"truncated by a sequence", "\xe2\x1b[A", {beyond, ext(scancode::Up)}},
       {"Alt with one", "\x1b\xc3\xa9", {ext(scancode::AltOther)}},
@@ -489,7 +500,10 @@ TEST(KeyDecoder, ACharacterBeyondAsciiOrAByteThatIsNoUtf8IsOneKey) {
   EXPECT_EQ(decoder.feed(0xe2), (KeyDecoder::Result{KeyDecoder::Outcome::Key, beyond}));
   EXPECT_TRUE(decoder.waiting());
   EXPECT_FALSE(decoder.expire().has_value());
-  EXPECT_EQ(decode(decoder, "\x82" "x"), (Keys{beyond, ch('x')}));
+  EXPECT_EQ(decode(decoder,
+                   "\x82"
+                   "x"),
+            (Keys{beyond, ch('x')}));
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForTheTimeOut) {

@@ -205,9 +205,9 @@ KeyDecoder::Result KeyDecoder::beginCharacter(std::uint8_t byte, Key key) noexce
 
 KeyDecoder::Result KeyDecoder::character(std::uint8_t byte) noexcept {
   if (byte < lowest_ || byte > highest_) {
-    // The character stops short: the byte is a key of its own.
+    // The character stops short (its key came with its first byte): the byte is read afresh.
     state_ = State::Ground;
-    return feed(byte);
+    return ground(byte);
   }
   lowest_ = 0x80;
   highest_ = 0xBF;

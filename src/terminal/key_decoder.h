@@ -20,7 +20,8 @@ class KeyDecoder {
   enum class Outcome {
     Key,       // the byte completed a key
     NeedMore,  // the byte began or continued a sequence
-    NotAKey,   // the byte ended something that is no key (an unknown sequence, a dropped LF)
+    NotAKey,   // the byte ended something that is no key (an unknown sequence, a dropped LF),
+               // or continued a character beyond ASCII, whose key came with its first byte
   };
   struct Result {
     Outcome outcome = Outcome::NeedMore;

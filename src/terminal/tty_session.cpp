@@ -263,7 +263,7 @@ void TtySession::readAvailable() {
     }
     if (!full && count > 0) {
       if (decoder_.waiting()) {
-        escapeDeadline_ = Clock::now() + escapeWait_;  // the ESC was the last byte read
+        escapeDeadline_ = Clock::now() + escapeWait_;  // from the last byte read
       } else {
         escapeDeadline_.reset();
       }

@@ -352,6 +352,9 @@ class FormModel {
     }
     if (key) {
       if (const auto held = heldBy(byte)) require(ofItsKind(*key, *held), "a key of another kind");
+      if (csi_ && !linuxFunction_ && byte == 'Z') {
+        require(key->code == 0, "Shift+Tab that is a character, such as Tab");
+      }
     }
     if (!key || key->code == 0 || key->code < 0x20 || key->code >= 0x7F) return;
     // Only the keypad in application mode gives printable characters: ESC O j to ESC O y, and

@@ -8,9 +8,13 @@
 //
 // Checked against a model of the byte forms that knows where each ESC [ and ESC O sequence
 // begins and ends, and which modifiers it carries, but not which key a sequence means:
-// - outside sequences every byte gives exactly its own key (127 is Backspace, a line feed right
-//   after a carriage return and NUL give none), ESC with a letter or digit gives that Alt key,
-//   and ESC with any other byte an Alt key too, never the byte's own key;
+// - outside sequences every ASCII byte gives exactly its own key (127 is Backspace, a line feed
+//   right after a carriage return and NUL give none), ESC with a letter or digit gives that Alt
+//   key, and ESC with any other byte an Alt key too, never the byte's own key;
+// - a character beyond ASCII (UTF-8 of two to four bytes, no overlong form, surrogate or code
+//   point past U+10FFFF) gives one key at its first byte and none for the rest; each byte that
+//   begins no such character, or does not continue one, is one key of its own (a byte that
+//   cuts a character short is read afresh); with ESC before it the character is Alt's key;
 // - ESC ESC waits like one ESC: a third ESC makes it Alt+Esc, "[" or "O" begins a sequence (Alt
 //   with its key), and anything else is as after one ESC;
 // - inside a sequence no byte gives a key until the one that ends it, and that one gives no
@@ -20,12 +24,18 @@
 //   ESC O a to d) a Ctrl key or a character; else with Shift (bit 1, rxvt's "$" and ESC [ a to
 //   d) a plain or Shift key or a character; with none a plain key or a character;
 // - a control byte cuts a sequence short and is a key of its own;
-// - the wait running out gives Esc exactly when an ESC (or two) is pending, and nothing else;
-// - the same bytes give the same keys however they are split, when the wait never ran out.
+// - rxvt's ESC [ 25 ~ to ESC [ 34 ~ hold Shift, ESC [ Z is Shift+Tab; xterm's ESC [ 27 ; m ; c ~
+//   is the character c (a character beyond ASCII past 127), or with Alt an Alt key;
+// - the wait running out gives Esc exactly when an ESC (or two) is pending, Alt with "[" or "O"
+//   when a sequence has nothing after its introducer, and nothing else; every wait is over
+//   after it;
+// - the same bytes give the same keys however they are split, when the wait never ended
+//   anything, and at every place of one cut in an input of at most 32 bytes.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +53,7 @@ namespace {
 using fuzz::require;
 
 constexpr std::uint8_t Esc = 0x1B;
+constexpr std::size_t MaxCutLength = 32;
 
 struct Piece {
   std::size_t length;
@@ -50,7 +61,8 @@ struct Piece {
 };
 
 // What a scan code is: the key alone, with Shift, with Ctrl or with Alt, as the PC gives them.
-enum class Kind { None, Plain, Shift, Ctrl, Alt };
+// Beyond: a character beyond ASCII, or a byte that is no UTF-8.
+enum class Kind { None, Plain, Shift, Ctrl, Alt, Beyond };
 
 constexpr bool within(std::uint8_t scan, int low, int high) noexcept {
   return scan >= low && scan <= high;
@@ -61,7 +73,10 @@ constexpr Kind kindOf(std::uint8_t scan) noexcept {
       within(scan, 79, 83) || scan == 133 || scan == 134) {
     return Kind::Plain;  // the cursor block, F1 to F12
   }
-  if (within(scan, 84, 93) || scan == 135 || scan == 136) return Kind::Shift;  // Shift+F1 to F12
+  if (within(scan, 84, 93) || scan == 135 || scan == 136 || scan == 15) {
+    return Kind::Shift;  // Shift+F1 to F12, Shift+Tab
+  }
+  if (scan == scancode::BeyondAscii) return Kind::Beyond;
   if (within(scan, 94, 103) || within(scan, 115, 119) || scan == 132 || scan == 137 ||
       scan == 138 || scan == 141 || within(scan, 145, 147)) {
     return Kind::Ctrl;
@@ -172,24 +187,28 @@ class FormModel {
       case Place::Sequence:
         sequence(byte, key);
         return;
+      case Place::Character:
+        character(byte, key);
+        return;
     }
   }
 
   void checkWait(const std::optional<Key>& key) {
     if (place_ == Place::Escape || place_ == Place::DoubleEscape) {
       require(key == characterKey(keycode::Esc), "a lone ESC that is not Esc when the wait ends");
-      place_ = Place::Ground;
+    } else if (place_ == Place::Sequence && !begun_) {
+      // Alt+[ is 26, Alt+O is 24.
+      require(key == extendedKey(csi_ ? 26 : 24), "an unfinished introducer that is not Alt");
     } else {
-      require(!key, "a key from the wait running out with no ESC pending");
+      require(!key, "a key from the wait running out with nothing to end");
     }
+    place_ = Place::Ground;
   }
 
-  bool escapePending() const noexcept {
-    return place_ == Place::Escape || place_ == Place::DoubleEscape;
-  }
+  bool waiting() const noexcept { return place_ != Place::Ground; }
 
  private:
-  enum class Place { Ground, Escape, DoubleEscape, Sequence };
+  enum class Place { Ground, Escape, DoubleEscape, Sequence, Character };
 
   void ground(std::uint8_t byte, const std::optional<Key>& key, bool afterCarriageReturn) {
     switch (byte) {
@@ -215,6 +234,11 @@ class FormModel {
         require(key == characterKey(keycode::Backspace), "127 is not Backspace");
         return;
       default:
+        if (byte >= 0x80) {
+          require(key == extendedKey(scancode::BeyondAscii), "a byte beyond ASCII is not one key");
+          beginCharacter(byte);
+          return;
+        }
         require(key == characterKey(byte), "a byte outside a sequence is not its own key");
         return;
     }
@@ -238,6 +262,11 @@ class FormModel {
     }
     place_ = Place::Ground;
     afterCarriageReturn_ = byte == 13;
+    if (byte >= 0x80) {
+      require(key == extendedKey(scancode::AltOther), "ESC and a character is not Alt's key");
+      beginCharacter(byte);
+      return;
+    }
     if (const auto alt = altCodeOf(byte)) {
       require(key == extendedKey(*alt), "ESC and a letter or digit is not its Alt key");
     } else {
@@ -280,10 +309,52 @@ class FormModel {
     text_.push_back(static_cast<char>(byte));
   }
 
+  // The bytes that follow a character's first, and the range of the second, by the rules of
+  // UTF-8 written out byte by byte.
+  void beginCharacter(std::uint8_t first) {
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+      left_ = 1;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+      left_ = 2;
+      if (first == 0xE0) low_ = 0xA0;   // no overlong form
+      if (first == 0xED) high_ = 0x9F;  // no surrogate
+    } else if (first >= 0xF0 && first <= 0xF4) {
+      left_ = 3;
+      if (first == 0xF0) low_ = 0x90;
+      if (first == 0xF4) high_ = 0x8F;  // nothing past U+10FFFF
+    } else {
+      left_ = 0;
+    }
+    place_ = left_ > 0 ? Place::Character : Place::Ground;
+  }
+
+  void character(std::uint8_t byte, const std::optional<Key>& key) {
+    if (byte < low_ || byte > high_) {  // cut short: the byte is read afresh
+      place_ = Place::Ground;
+      ground(byte, key, false);
+      return;
+    }
+    require(!key, "a key from a byte that continues a character");
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (--left_ == 0) place_ = Place::Ground;
+  }
+
   void finalByte(std::uint8_t byte, const std::optional<Key>& key) {
     place_ = Place::Ground;
+    if (csi_ && !linuxFunction_ && byte == '~') {
+      if (const auto other = otherKeyForm(); other) {
+        checkOtherKey(*other, key);
+        return;
+      }
+    }
     if (key) {
       if (const auto held = heldBy(byte)) require(ofItsKind(*key, *held), "a key of another kind");
+      if (csi_ && !linuxFunction_ && byte == 'Z') {
+        require(key->code == 0, "Shift+Tab that is a character, such as Tab");
+      }
     }
     if (!key || key->code == 0 || key->code < 0x20 || key->code >= 0x7F) return;
     // Only the keypad in application mode gives printable characters: ESC O j to ESC O y, and
@@ -293,6 +364,43 @@ class FormModel {
                            ((byte >= 'j' && byte <= 'y' && key->code == keypad[byte - 'j']) ||
                             (byte == 'X' && key->code == '='));
     require(keypadKey, "a printable character from a sequence");
+  }
+
+  // xterm's ESC [ 27 ; m ; c ~: m and c, when the text is that form.
+  struct OtherKey {
+    int modifiers;
+    int code;
+  };
+  std::optional<OtherKey> otherKeyForm() const {
+    std::vector<int> numbers{0};
+    for (const char c : text_) {
+      if (c == ';') {
+        numbers.push_back(0);
+      } else if (c >= '0' && c <= '9') {
+        numbers.back() = std::min(numbers.back() * 10 + (c - '0'), 9999);
+      } else {
+        return std::nullopt;
+      }
+    }
+    if (numbers.size() != 3 || numbers[0] != 27) return std::nullopt;
+    return OtherKey{numbers[1], numbers[2]};
+  }
+
+  void checkOtherKey(OtherKey other, const std::optional<Key>& key) const {
+    const bool alt = alt_ || xtermHeld(other.modifiers).alt;
+    if (other.code == 0) {
+      require(!key, "a key from ESC [ 27 ; m ; 0 ~");
+    } else if (other.code >= 0x80) {
+      require(key == extendedKey(alt ? scancode::AltOther : scancode::BeyondAscii),
+              "a character past 127 from ESC [ 27 ; m ; c ~ that is not one key beyond ASCII");
+    } else if (alt) {
+      require(key && key->code == 0 && kindOf(key->scan) == Kind::Alt,
+              "ESC [ 27 ; m ; c ~ with Alt is not an Alt key");
+    } else {
+      const int expected = other.code == 127 ? keycode::Backspace : other.code;
+      require(key == characterKey(static_cast<std::uint8_t>(expected)),
+              "ESC [ 27 ; m ; c ~ is not the character c");
+    }
   }
 
   // The modifiers of the sequence that the byte ends, when the model knows them.
@@ -307,8 +415,17 @@ class FormModel {
       held = Held{true, false, false};
     } else if (!csi_ && final >= 'a' && final <= 'd') {
       held = Held{false, true, false};
+    } else if (csi_ && final == 'Z' && parameters) {
+      held = Held{true, false, false};  // Shift+Tab
+      if (parameters && !parameters->empty()) held->alt = xtermHeld(parameters->back()).alt;
     } else if (parameters && final == '~') {
       held = xtermHeld(parameters->size() == 2 ? (*parameters)[1] : 1);
+      // rxvt's Shift+F3 to Shift+F10.
+      constexpr int shifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
+      if (!parameters->empty() && std::find(std::begin(shifted), std::end(shifted),
+                                            (*parameters)[0]) != std::end(shifted)) {
+        held->shift = true;
+      }
     } else if (parameters && final != '~') {
       held = xtermHeld(parameters->size() == 2   ? (*parameters)[1]
                        : parameters->size() == 1 ? (*parameters)[0]
@@ -328,11 +445,14 @@ class FormModel {
   bool csi_ = false;
   bool linuxFunction_ = false;
   bool begun_ = false;  // a byte after ESC [ or ESC O came
+  int left_ = 0;        // the bytes still to come of a character beyond ASCII
+  std::uint8_t low_ = 0x80;
+  std::uint8_t high_ = 0xBF;
 };
 
 struct Decoded {
   std::vector<Key> keys;
-  bool waitRanOut = false;  // an Esc came from the wait
+  bool waitRanOut = false;  // the wait ended something: an ESC, a sequence, a character
 };
 
 Decoded decode(std::span<const std::uint8_t> bytes, std::span<const Piece> pieces) {
@@ -349,15 +469,14 @@ Decoded decode(std::span<const std::uint8_t> bytes, std::span<const Piece> piece
       const KeyDecoder::Result result = decoder.feed(bytes[at]);
       model.check(bytes[at], result);
       if (result.outcome == KeyDecoder::Outcome::Key) decoded.keys.push_back(result.key);
-      require(decoder.escapePending() == model.escapePending(), "an ESC pending out of place");
+      require(decoder.waiting() == model.waiting(), "a wait for more bytes out of place");
     }
     if (!last && pieces[piece].waitRunsOut) {
+      decoded.waitRanOut = decoded.waitRanOut || decoder.waiting();
       const std::optional<Key> key = decoder.expire();
       model.checkWait(key);
-      if (key) {
-        decoded.keys.push_back(*key);
-        decoded.waitRanOut = true;
-      }
+      if (key) decoded.keys.push_back(*key);
+      require(!decoder.waiting(), "still waiting once the wait ran out");
     }
     if (!last) ++piece;
   }
@@ -378,9 +497,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data + 1 + count, size - 1 - count);
 
   const Decoded split = decode(bytes, pieces);
+  const Decoded whole = decode(bytes, {});
   if (!split.waitRanOut) {
-    const Decoded whole = decode(bytes, {});
     fuzz::require(split.keys == whole.keys, "the keys depend on how the bytes were split");
+  }
+  // Every place of a single cut, in a short input: the same keys.
+  if (bytes.size() <= MaxCutLength) {
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+      const Piece first[] = {{cut, false}};
+      fuzz::require(decode(bytes, first).keys == whole.keys, "the keys depend on where a cut is");
+    }
   }
   return 0;
 }

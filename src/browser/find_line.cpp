@@ -2,18 +2,10 @@
 #include "browser/find_line.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "browser/find_song.h"
 
 namespace melvane {
-
-namespace {
-
-constexpr std::uint8_t FirstTyped = 32;
-constexpr std::uint8_t LastTyped = 126;
-
-}  // namespace
 
 std::size_t songAt(const SongOrder& songs, SongPlace place) noexcept {
   const auto found = std::find_if(songs.begin(), songs.end(),
@@ -56,7 +48,7 @@ FindLine::Step FindLine::key(Key key, const SongOrder& songs) {
     typed_.pop_back();
     return find(songs);
   }
-  if (key.code >= FirstTyped && key.code <= LastTyped && typed_.size() < FindTextLimit) {
+  if (key.code >= keycode::Space && key.code <= keycode::Tilde && typed_.size() < FindTextLimit) {
     typed_ += static_cast<char>(key.code);
     return find(songs);
   }

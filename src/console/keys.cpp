@@ -20,24 +20,25 @@ struct ModifiedCodes {
 };
 
 constexpr ModifiedCodes CursorBlock[] = {
-    {scancode::Up, scancode::Up, 141, scancode::AltUp},
-    {scancode::Down, scancode::Down, 145, scancode::AltDown},
+    {scancode::Up, scancode::Up, scancode::CtrlUp, scancode::AltUp},
+    {scancode::Down, scancode::Down, scancode::CtrlDown, scancode::AltDown},
     {scancode::Left, scancode::Left, scancode::CtrlLeft, scancode::AltLeft},
     {scancode::Right, scancode::Right, scancode::CtrlRight, scancode::AltRight},
-    {scancode::Home, scancode::Home, 119, scancode::AltHome},
+    {scancode::Home, scancode::Home, scancode::CtrlHome, scancode::AltHome},
     {scancode::End, scancode::End, scancode::CtrlEnd, scancode::AltEnd},
-    {scancode::PgUp, scancode::PgUp, 132, scancode::AltPgUp},
-    {scancode::PgDn, scancode::PgDn, 118, scancode::AltPgDn},
-    {scancode::Ins, scancode::Ins, 146, scancode::AltIns},
-    {scancode::Del, scancode::Del, 147, scancode::AltDel},
-    {scancode::F11, 135, 137, scancode::AltF11},
-    {scancode::F12, 136, 138, scancode::AltF12},
+    {scancode::PgUp, scancode::PgUp, scancode::CtrlPgUp, scancode::AltPgUp},
+    {scancode::PgDn, scancode::PgDn, scancode::CtrlPgDn, scancode::AltPgDn},
+    {scancode::Ins, scancode::Ins, scancode::CtrlIns, scancode::AltIns},
+    {scancode::Del, scancode::Del, scancode::CtrlDel, scancode::AltDel},
+    {scancode::F11, scancode::ShiftF11, scancode::CtrlF11, scancode::AltF11},
+    {scancode::F12, scancode::ShiftF12, scancode::CtrlF12, scancode::AltF12},
 };
 
-// F1 to F10 run in steps of one in each column: Shift from 84, Ctrl from 94, Alt from 104.
+// F1 to F10 run in steps of one in each column.
 constexpr ModifiedCodes functionKey(std::uint8_t scan) noexcept {
   const auto offset = static_cast<std::uint8_t>(scan - scancode::F1);
-  return {scan, static_cast<std::uint8_t>(84 + offset), static_cast<std::uint8_t>(94 + offset),
+  return {scan, static_cast<std::uint8_t>(scancode::ShiftF1 + offset),
+          static_cast<std::uint8_t>(scancode::CtrlF1 + offset),
           static_cast<std::uint8_t>(scancode::AltF1 + offset)};
 }
 

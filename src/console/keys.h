@@ -26,10 +26,12 @@ inline constexpr std::uint8_t Tab = 9;
 inline constexpr std::uint8_t Enter = 13;
 inline constexpr std::uint8_t CtrlZ = 26;
 inline constexpr std::uint8_t Esc = 27;
-inline constexpr std::uint8_t Space = 32;
+inline constexpr std::uint8_t Space = 32;   // the first printable character
+inline constexpr std::uint8_t Tilde = 126;  // the last
 }  // namespace keycode
 
 namespace scancode {
+inline constexpr std::uint8_t ShiftTab = 15;
 inline constexpr std::uint8_t F1 = 59;  // F1 to F10 are 59 to 68
 inline constexpr std::uint8_t F10 = 68;
 inline constexpr std::uint8_t Home = 71;
@@ -42,11 +44,28 @@ inline constexpr std::uint8_t Down = 80;
 inline constexpr std::uint8_t PgDn = 81;
 inline constexpr std::uint8_t Ins = 82;
 inline constexpr std::uint8_t Del = 83;
+inline constexpr std::uint8_t F11 = 133;
+inline constexpr std::uint8_t F12 = 134;
+// Shift and Ctrl with the keys above.
+inline constexpr std::uint8_t ShiftF1 = 84;  // Shift+F1 to Shift+F10 are 84 to 93
+inline constexpr std::uint8_t ShiftF3 = 86;
+inline constexpr std::uint8_t ShiftF10 = 93;
+inline constexpr std::uint8_t ShiftF11 = 135;
+inline constexpr std::uint8_t ShiftF12 = 136;
+inline constexpr std::uint8_t CtrlF1 = 94;  // Ctrl+F1 to Ctrl+F10 are 94 to 103
+inline constexpr std::uint8_t CtrlF10 = 103;
+inline constexpr std::uint8_t CtrlF11 = 137;
+inline constexpr std::uint8_t CtrlF12 = 138;
 inline constexpr std::uint8_t CtrlLeft = 115;
 inline constexpr std::uint8_t CtrlRight = 116;
 inline constexpr std::uint8_t CtrlEnd = 117;
-inline constexpr std::uint8_t F11 = 133;
-inline constexpr std::uint8_t F12 = 134;
+inline constexpr std::uint8_t CtrlPgDn = 118;
+inline constexpr std::uint8_t CtrlHome = 119;
+inline constexpr std::uint8_t CtrlPgUp = 132;
+inline constexpr std::uint8_t CtrlUp = 141;
+inline constexpr std::uint8_t CtrlDown = 145;
+inline constexpr std::uint8_t CtrlIns = 146;
+inline constexpr std::uint8_t CtrlDel = 147;
 // Alt with the keys above, as the PC's enhanced keyboard gives them.
 inline constexpr std::uint8_t AltEsc = 1;
 inline constexpr std::uint8_t AltF1 = 104;  // Alt+F1 to Alt+F10 are 104 to 113
@@ -66,6 +85,9 @@ inline constexpr std::uint8_t AltDel = 163;
 // Alt with a key the PC gives no code for with Alt (a control character, a byte above 127): a
 // code no PC key has, so that it is a key, and one that nothing takes.
 inline constexpr std::uint8_t AltOther = 255;
+// A character beyond ASCII (UTF-8 of two to four bytes), or a byte that is no UTF-8: no DOS
+// name holds one, so it is a key that nothing takes, as AltOther is.
+inline constexpr std::uint8_t BeyondAscii = 254;
 }  // namespace scancode
 
 // The modifiers held with a key; Meta counts as Alt.

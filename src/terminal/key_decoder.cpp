@@ -2,6 +2,8 @@
 #include "terminal/key_decoder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 namespace melvane {
@@ -13,6 +15,7 @@ constexpr std::uint8_t CarriageReturn = 13;
 constexpr std::uint8_t LineFeed = 10;
 constexpr std::uint8_t Delete = 127;
 constexpr int MaxParameterValue = 9999;
+constexpr int OtherKeys = 27;  // the number of ESC [ 27 ; m ; c ~
 
 // The xterm modifier parameter is 1 plus a bit set: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta.
 constexpr Modifiers xtermModifiers(int parameter) noexcept {
@@ -50,8 +53,14 @@ std::optional<Key> cursorLetter(std::uint8_t final) noexcept {
   }
 }
 
+// A key of ESC [ n ~, and whether its number holds Shift.
+struct NumberedKey {
+  Key key;
+  bool shift = false;
+};
+
 // The VT220 numbers of ESC [ n ~ (and rxvt's ESC [ n ^, $ and @).
-std::optional<Key> numberedKey(int number) noexcept {
+std::optional<Key> vt220Key(int number) noexcept {
   switch (number) {
     case 1:  // Linux console, screen and tmux
     case 7:  // rxvt
@@ -83,6 +92,41 @@ std::optional<Key> numberedKey(int number) noexcept {
   return std::nullopt;
 }
 
+std::optional<NumberedKey> numberedKey(int number) noexcept {
+  // rxvt's Shift+F3 to Shift+F10 go on from F12 (its Shift+F1 and F2 are F11 and F12): 25,
+  // 26, 28, 29, 31 to 34.
+  constexpr int rxvtShifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
+  for (std::size_t i = 0; i < std::size(rxvtShifted); ++i) {
+    if (number == rxvtShifted[i]) {
+      return NumberedKey{extendedKey(static_cast<std::uint8_t>(scancode::F1 + 2 + i)), true};
+    }
+  }
+  if (const auto key = vt220Key(number)) return NumberedKey{*key};
+  return std::nullopt;
+}
+
+// The bytes of a character beyond ASCII that follow its first, and the range of the second
+// (UTF-8 without overlong forms, surrogates or code points past U+10FFFF); none for a byte
+// that begins no character.
+struct CharacterForm {
+  int continuations = 0;
+  std::uint8_t lowest = 0x80;
+  std::uint8_t highest = 0xBF;
+};
+
+constexpr CharacterForm characterForm(std::uint8_t first) noexcept {
+  if (first >= 0xC2 && first <= 0xDF) return {1};
+  if (first == 0xE0) return {2, 0xA0, 0xBF};
+  if (first == 0xED) return {2, 0x80, 0x9F};
+  if (first >= 0xE1 && first <= 0xEF) return {2};
+  if (first == 0xF0) return {3, 0x90, 0xBF};
+  if (first >= 0xF1 && first <= 0xF3) return {3};
+  if (first == 0xF4) return {3, 0x80, 0x8F};
+  return {0};
+}
+
+constexpr int AsciiEnd = 0x80;
+
 // rxvt's lower-case letters for the cursor keys: ESC [ a is Shift+Up, ESC O a is Ctrl+Up.
 constexpr bool isRxvtCursorLetter(std::uint8_t final) noexcept {
   return final >= 'a' && final <= 'd';
@@ -107,14 +151,25 @@ KeyDecoder::Result KeyDecoder::feed(std::uint8_t byte) noexcept {
     case State::Ss3:
     case State::LinuxFunction:
       return sequence(byte);
+    case State::Character:
+      return character(byte);
   }
   return {Outcome::NotAKey, {}};
 }
 
 std::optional<Key> KeyDecoder::expire() noexcept {
-  if (!escapePending()) return std::nullopt;
-  state_ = State::Ground;
-  return characterKey(keycode::Esc);
+  const State state = std::exchange(state_, State::Ground);
+  switch (state) {
+    case State::Escape:
+    case State::DoubleEscape:
+      return characterKey(keycode::Esc);
+    case State::Csi:
+    case State::Ss3:
+      if (begun_) return std::nullopt;
+      return altKey(state == State::Csi ? '[' : 'O');
+    default:
+      return std::nullopt;
+  }
 }
 
 void KeyDecoder::reset() noexcept {
@@ -134,8 +189,30 @@ KeyDecoder::Result KeyDecoder::ground(std::uint8_t byte) noexcept {
     case Delete:  // the Backspace key of most Linux terminals
       return {Outcome::Key, characterKey(keycode::Backspace)};
     default:
+      if (byte >= AsciiEnd) return beginCharacter(byte, extendedKey(scancode::BeyondAscii));
       return {Outcome::Key, characterKey(byte)};
   }
+}
+
+KeyDecoder::Result KeyDecoder::beginCharacter(std::uint8_t byte, Key key) noexcept {
+  const CharacterForm form = characterForm(byte);
+  continuations_ = form.continuations;
+  lowest_ = form.lowest;
+  highest_ = form.highest;
+  state_ = continuations_ > 0 ? State::Character : State::Ground;
+  return {Outcome::Key, key};
+}
+
+KeyDecoder::Result KeyDecoder::character(std::uint8_t byte) noexcept {
+  if (byte < lowest_ || byte > highest_) {
+    // The character stops short (its key came with its first byte): the byte is read afresh.
+    state_ = State::Ground;
+    return ground(byte);
+  }
+  lowest_ = 0x80;
+  highest_ = 0xBF;
+  if (--continuations_ == 0) state_ = State::Ground;
+  return {Outcome::NotAKey, {}};
 }
 
 void KeyDecoder::beginSequence(State state, bool alt) noexcept {
@@ -144,6 +221,7 @@ void KeyDecoder::beginSequence(State state, bool alt) noexcept {
   parameterCount_ = 0;
   privateForm_ = false;
   alt_ = alt;
+  begun_ = false;
 }
 
 KeyDecoder::Result KeyDecoder::escape(std::uint8_t byte) noexcept {
@@ -162,6 +240,7 @@ KeyDecoder::Result KeyDecoder::escape(std::uint8_t byte) noexcept {
       // (ESC Enter is no Enter). The line feed of a CR LF after it goes with the CR.
       state_ = State::Ground;
       afterCarriageReturn_ = byte == CarriageReturn;
+      if (byte >= AsciiEnd) return beginCharacter(byte, altKey(byte));
       return {Outcome::Key, altKey(byte)};
   }
 }
@@ -190,6 +269,7 @@ KeyDecoder::Result KeyDecoder::sequence(std::uint8_t byte) noexcept {
     state_ = State::Ground;
     return ground(byte);
   }
+  begun_ = true;
   if (state_ == State::LinuxFunction) {
     // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
     if (byte >= 'A' && byte <= 'E') {
@@ -250,19 +330,41 @@ Modifiers KeyDecoder::letterModifiers() const noexcept {
   return xtermModifiers(parameterCount_ >= 2 ? parameter(1, 1) : parameter(0, 1));
 }
 
+std::optional<Key> KeyDecoder::numbered(Modifiers modifiers) const noexcept {
+  const auto found = numberedKey(parameter(0, 0));
+  if (!found) return std::nullopt;
+  modifiers.shift = modifiers.shift || found->shift;
+  return modified(found->key, modifiers);
+}
+
+// xterm's "modify other keys": ESC [ 27 ; m ; c ~ is the character c with the modifiers m.
+std::optional<Key> KeyDecoder::otherKey() const noexcept {
+  const int code = parameter(2, 0);
+  if (code == 0) return std::nullopt;
+  if (code >= AsciiEnd) {
+    const bool alt = xtermModifiers(parameter(1, 1)).alt || alt_;
+    return extendedKey(alt ? scancode::AltOther : scancode::BeyondAscii);
+  }
+  const auto c = static_cast<std::uint8_t>(code == Delete ? keycode::Backspace : code);
+  return modified(characterKey(c), xtermModifiers(parameter(1, 1)));
+}
+
 std::optional<Key> KeyDecoder::csiKey(std::uint8_t final) const noexcept {
-  const int number = parameter(0, 0);
   switch (final) {
     case '~':  // ESC [ 3 ~, ESC [ 4 ; 5 ~
-      return modified(numberedKey(number), xtermModifiers(parameter(1, 1)));
+      if (parameter(0, 0) == OtherKeys && parameterCount_ == 3) return otherKey();
+      return numbered(xtermModifiers(parameter(1, 1)));
     case '^':  // rxvt: Ctrl
-      return modified(numberedKey(number), {.ctrl = true});
+      return numbered({.ctrl = true});
     case '@':  // rxvt: Ctrl+Shift
-      return modified(numberedKey(number), {.shift = true, .ctrl = true});
+      return numbered({.shift = true, .ctrl = true});
     case '$':  // rxvt: Shift
-      return modified(numberedKey(number), {.shift = true});
-    case 'Z':  // Shift+Tab
-      return modified(characterKey(keycode::Tab), letterModifiers());
+      return numbered({.shift = true});
+    case 'Z': {  // Shift+Tab, a key of its own on the PC; with Alt it is Alt+Tab
+      const Modifiers modifiers = letterModifiers();
+      if (modifiers.alt || alt_) return altKey(keycode::Tab);
+      return extendedKey(scancode::ShiftTab);
+    }
     default:
       break;
   }

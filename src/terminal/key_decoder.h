@@ -3,6 +3,8 @@
 // cursor block and the function keys, alone and with Shift, Ctrl and Alt, from the escape
 // sequences of xterm, VTE, rxvt, the Linux console, screen and tmux. An ESC followed at once by
 // any key is Alt with that key, which rxvt sends for Alt with a cursor key too (ESC ESC [ A).
+// A character beyond ASCII is one key, given at its first byte; the bytes that continue it
+// give none.
 #pragma once
 
 #include <array>
@@ -18,7 +20,8 @@ class KeyDecoder {
   enum class Outcome {
     Key,       // the byte completed a key
     NeedMore,  // the byte began or continued a sequence
-    NotAKey,   // the byte ended something that is no key (an unknown sequence, a dropped LF)
+    NotAKey,   // the byte ended something that is no key (an unknown sequence, a dropped LF),
+               // or continued a character beyond ASCII, whose key came with its first byte
   };
   struct Result {
     Outcome outcome = Outcome::NeedMore;
@@ -29,30 +32,34 @@ class KeyDecoder {
   // Each byte gives at most one key.
   Result feed(std::uint8_t byte) noexcept;
 
-  // Whether an ESC (or two) is waiting for the byte that tells Esc from the start of a sequence.
-  bool escapePending() const noexcept {
-    return state_ == State::Escape || state_ == State::DoubleEscape;
-  }
-  // No byte followed the ESC in time: it was the Esc key; two ESCs with nothing after them are
-  // one Esc, a key tapped twice. Without a pending ESC, nothing. A sequence already begun
-  // (ESC [ or ESC O) is never cut short: it waits for its end.
+  // Whether bytes read so far wait for more: an ESC (or two) for the byte that tells Esc from
+  // the start of a sequence, a sequence begun, a character begun.
+  bool waiting() const noexcept { return state_ != State::Ground; }
+  // No byte followed in time. A lone ESC was the Esc key; two ESCs with nothing after them are
+  // one Esc, a key tapped twice. ESC [ or ESC O alone is Alt with "[" or "O"; a sequence cut
+  // short further in is dropped, and so is the rest of a character. The next byte is a key of
+  // its own.
   std::optional<Key> expire() noexcept;
 
   void reset() noexcept;
 
  private:
-  enum class State { Ground, Escape, DoubleEscape, Csi, Ss3, LinuxFunction };
+  enum class State { Ground, Escape, DoubleEscape, Csi, Ss3, LinuxFunction, Character };
 
   Result ground(std::uint8_t byte) noexcept;
   Result escape(std::uint8_t byte) noexcept;
   Result doubleEscape(std::uint8_t byte) noexcept;
   void beginSequence(State state, bool alt) noexcept;
   Result sequence(std::uint8_t byte) noexcept;
+  Result beginCharacter(std::uint8_t byte, Key key) noexcept;
+  Result character(std::uint8_t byte) noexcept;
   Result finish(std::optional<Key> key) noexcept;
   std::optional<Key> modified(std::optional<Key> key, Modifiers modifiers) const noexcept;
   Modifiers letterModifiers() const noexcept;
   std::optional<Key> csiKey(std::uint8_t final) const noexcept;
   std::optional<Key> ss3Key(std::uint8_t final) const noexcept;
+  std::optional<Key> otherKey() const noexcept;
+  std::optional<Key> numbered(Modifiers modifiers) const noexcept;
   int parameter(int index, int absent) const noexcept;
 
   static constexpr int MaxParameters = 4;
@@ -63,6 +70,10 @@ class KeyDecoder {
   int parameterCount_ = 0;    // parameters begun; 0 while none was given
   bool privateForm_ = false;  // a byte like "<", "=", ">", "?" or an intermediate: not a key
   bool alt_ = false;          // the sequence came after an ESC of its own: Alt with the key
+  bool begun_ = false;        // a byte came after ESC [ or ESC O
+  int continuations_ = 0;     // the bytes still to come of a character beyond ASCII
+  std::uint8_t lowest_ = 0;   // the range the next of them must lie in
+  std::uint8_t highest_ = 0;
 };
 
 }  // namespace melvane

@@ -23,13 +23,20 @@ struct TerminalSize {
 // The least the screen needs; row 25 is drawn only when the terminal has it.
 inline constexpr TerminalSize MinimumSize{24, 80};
 
-// Taking the terminal over: cursor hidden, no automatic wrap at the right edge.
-inline constexpr std::string_view StartSequence = "\x1b[?25l\x1b[?7l";
+// Keypad transmit mode, curses' smkx and rmkx: with it every terminal sends its cursor and
+// editing keys as the sequences of keys (st sends Del as ESC [ P without it).
+inline constexpr std::string_view KeypadTransmit = "\x1b[?1h\x1b=";
+inline constexpr std::string_view KeypadLocal = "\x1b[?1l\x1b>";
+// Taking the terminal over: cursor hidden, no automatic wrap at the right edge, keypad transmit
+// mode.
+inline constexpr std::string_view StartSequence = "\x1b[?25l\x1b[?7l\x1b[?1h\x1b=";
 // Giving it back as well as it can be done without knowing anything: colours reset,
-// automatic wrap on, the cursor visible; and, once a shape was set, in the terminal's own
-// shape again (not sent otherwise: a terminal that knows no cursor shapes might show it).
-inline constexpr std::string_view RestoreSequence = "\x1b[0m\x1b[?7h\x1b[?25h";
-inline constexpr std::string_view RestoreWithShape = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
+// automatic wrap on, the keypad local, the cursor visible; and, once a shape was set, in the
+// terminal's own shape again (not sent otherwise: a terminal that knows no cursor shapes might
+// show it).
+inline constexpr std::string_view RestoreSequence = "\x1b[0m\x1b[?7h\x1b[?1l\x1b>\x1b[?25h";
+inline constexpr std::string_view RestoreWithShape =
+    "\x1b[0m\x1b[?7h\x1b[?1l\x1b>\x1b[0 q\x1b[?25h";
 
 // Which of the two gives the terminal back.
 enum class Restore : std::uint8_t { Plain, WithShape };

@@ -264,8 +264,8 @@ void TtySession::readAvailable() {
       }
     }
     if (!full && count > 0) {
-      if (decoder_.escapePending()) {
-        escapeDeadline_ = Clock::now() + escapeWait_;  // the ESC was the last byte read
+      if (decoder_.waiting()) {
+        escapeDeadline_ = Clock::now() + escapeWait_;  // from the last byte read
       } else {
         escapeDeadline_.reset();
       }

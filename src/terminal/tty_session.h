@@ -31,7 +31,8 @@ class TtySession final : public Terminal {
 
   // Takes over an open terminal, which is closed when the session ends; failure 68 when it is
   // no terminal. Only one session may exist at a time (the signals have one place to go).
-  // escapeWait: how long a lone ESC waits for the rest of a sequence before it is Esc.
+  // escapeWait: how long a lone ESC waits for the rest of a sequence before it is Esc (and a
+  // sequence or character begun waits for its rest before it is given up).
   TtySession(int fd, GlyphSet glyphs, const std::source_location& where,
              std::chrono::milliseconds escapeWait = DefaultEscapeWait);
   ~TtySession() override;

@@ -28,8 +28,9 @@ std::string hex(unsigned value) {
 }
 
 // What in the bytes the renderer would never send, or the empty text: a control byte other
-// than an ESC that begins a CSI sequence (ESC [, parameters, intermediates, a final byte), a
-// line end where none may be, bytes that are not UTF-8, a C1 control encoded in UTF-8.
+// than an ESC that begins a CSI sequence (ESC [, parameters, intermediates, a final byte) or
+// sets the keypad's mode (ESC =, ESC >), a line end where none may be, bytes that are not
+// UTF-8, a C1 control encoded in UTF-8.
 std::string strayBytes(std::string_view bytes, bool lineEndsAllowed) {
   const auto in = [](unsigned char byte, unsigned first, unsigned last) {
     return byte >= first && byte <= last;
@@ -43,6 +44,10 @@ std::string strayBytes(std::string_view bytes, bool lineEndsAllowed) {
     const auto at = [&](std::size_t j) { return static_cast<unsigned char>(bytes[j]); };
     if (byte == 0x1b) {
       std::size_t j = i + 1;
+      if (j < bytes.size() && (bytes[j] == '=' || bytes[j] == '>')) {  // the keypad's mode
+        i = j + 1;
+        continue;
+      }
       if (j == bytes.size() || bytes[j] != '[') return fault("an ESC that begins no CSI");
       for (++j; j < bytes.size() && in(at(j), 0x30, 0x3f); ++j) {
       }

@@ -51,6 +51,7 @@ struct SuspendCase {
   const char* name;
   std::vector<std::string> arguments;
   bool browserHelp;
+  bool findLine = false;  // the find line open, "2" typed
 };
 
 void PrintTo(const SuspendCase& suspend, std::ostream* out) {
@@ -81,6 +82,10 @@ TEST_P(CtrlZ, StopsLikeSigtstpAndTheWholeScreenComesBackOnContinuing) {
       session.send("?");
       ASSERT_TRUE(session.waitForRowText(17, "help, press ?"));
     }
+    if (where.findLine) {
+      session.send("/2");
+      ASSERT_TRUE(session.waitForRowText(24, "Find: 2"));
+    }
   }
   const Picture before = Picture::of(session.screen());
 
@@ -102,6 +107,12 @@ TEST_P(CtrlZ, StopsLikeSigtstpAndTheWholeScreenComesBackOnContinuing) {
       session.send("x");
       ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
     }
+    if (where.findLine) {
+      EXPECT_EQ(session.screen().rowText(24), "Find: 2") << "the find line back";
+      session.send(keys::kEsc);
+      ASSERT_TRUE(session.waitFor([&] { return session.screen().rowText(24).empty(); },
+                                  kDefaultTimeout, "the find line closed"));
+    }
     session.send(std::string(keys::kEnter) + "list" + std::string(keys::kEnter));
     EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
     EXPECT_EQ(directory.read("LIST"), playlistLine("SONG0001"));
@@ -112,6 +123,7 @@ TEST_P(CtrlZ, StopsLikeSigtstpAndTheWholeScreenComesBackOnContinuing) {
 INSTANTIATE_TEST_SUITE_P(Where, CtrlZ,
                          ::testing::Values(SuspendCase{"Browser", {}, false},
                                            SuspendCase{"BrowserHelp", {}, true},
+                                           SuspendCase{"FindLine", {}, false, true},
                                            SuspendCase{"CommandHelp", {"/?"}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

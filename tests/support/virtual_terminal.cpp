@@ -77,6 +77,10 @@ void VirtualTerminal::write(std::string glyph) {
 }
 
 std::size_t VirtualTerminal::sequence(std::string_view bytes, std::size_t i) {
+  if (i + 1 < bytes.size() && (bytes[i + 1] == '=' || bytes[i + 1] == '>')) {
+    applicationKeypad = bytes[i + 1] == '=';
+    return i + 2;
+  }
   if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
     ADD_FAILURE() << "ESC without [ at " << i;
     return i + 1;
@@ -118,6 +122,8 @@ std::size_t VirtualTerminal::sequence(std::string_view bytes, std::size_t i) {
       cursorVisible = final == 'h';
     } else if (parameters[0] == 7) {
       autowrap = final == 'h';
+    } else if (parameters[0] == 1) {
+      applicationCursor = final == 'h';
     } else {
       ADD_FAILURE() << "private mode " << parameters[0];
     }

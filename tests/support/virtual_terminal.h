@@ -45,6 +45,9 @@ class VirtualTerminal {
   bool cursorVisible = true;
   int cursorShape = 0;
   bool autowrap = true;
+  // Application cursor keys (ESC [ ? 1 h) and keypad (ESC =): keypad transmit mode.
+  bool applicationCursor = false;
+  bool applicationKeypad = false;
   int scrolled = 0;
   int writes = 0;
 

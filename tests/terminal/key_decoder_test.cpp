@@ -112,10 +112,33 @@ const Sequence RealSequences[] = {
     // Shift with the grey keys is the plain key (every modified form: ModifiedKeyForms below).
     {"xterm Shift+Up", "\x1b[1;2A", {ext(scancode::Up)}},
     {"rxvt Shift+Up", "\x1b[a", {ext(scancode::Up)}},
-    {"Shift+Tab", "\x1b[Z", {ch('\t')}},
+    {"Shift+Tab, never a Tab", "\x1b[Z", {ext(scancode::ShiftTab)}},
+    {"xterm Alt+Shift+Tab", "\x1b[1;3Z", {ext(165)}},
+    // rxvt's Shift+F3 to Shift+F10 (its Shift+F1 and F2 are F11 and F12), and with Ctrl.
+    {"rxvt Shift+F3", "\x1b[25~", {ext(scancode::ShiftF3)}},
+    {"rxvt Shift+F4", "\x1b[26~", {ext(87)}},
+    {"rxvt Shift+F5", "\x1b[28~", {ext(88)}},
+    {"rxvt Shift+F6", "\x1b[29~", {ext(89)}},
+    {"rxvt Shift+F7", "\x1b[31~", {ext(90)}},
+    {"rxvt Shift+F10", "\x1b[34~", {ext(scancode::ShiftF10)}},
+    {"rxvt Ctrl+Shift+F3", "\x1b[25^", {ext(96)}},
+    {"rxvt Ctrl+Shift+F10", "\x1b[34@", {ext(scancode::CtrlF10)}},
+    {"rxvt Alt+Shift+F8", "\x1b\x1b[32~", {ext(111)}},
+    {"Linux console Shift+F3", "\x1b[25~", {ext(86)}},
+    // xterm's "modify other keys": the character under the modifiers.
+    {"zutty Alt+Enter", "\x1b[27;3;13~", {ext(28)}},
+    {"modifyOtherKeys Alt+p", "\x1b[27;3;112~", {ext(25)}},
+    {"modifyOtherKeys Shift+a", "\x1b[27;2;65~", {ch('A')}},
+    {"modifyOtherKeys Ctrl+Tab", "\x1b[27;5;9~", {ch('\t')}},
+    {"modifyOtherKeys a character beyond ASCII", "\x1b[27;1;233~", {ext(scancode::BeyondAscii)}},
+    {"modifyOtherKeys without a character", "\x1b[27;3;0~x", {ch('x')}},
     // The keypad in application mode.
     {"keypad Enter", "\x1bOM", {ch('\r')}},
     {"keypad 7", "\x1bOw", {ch('7')}},
+    {"keypad *", "\x1bOj", {ch('*')}},
+    {"keypad /", "\x1bOo", {ch('/')}},
+    {"keypad 0", "\x1bOp", {ch('0')}},
+    {"keypad 9", "\x1bOy", {ch('9')}},
     {"keypad minus", "\x1bOm", {ch('-')}},
     // Alt with a letter or digit: code 0 and the PC's scan code.
     {"Alt+D",
@@ -194,12 +217,15 @@ const Sequence RealSequences[] = {
     {"Tab", "\t", {ch('\t')}},
     {"Ctrl+Space", std::string("\0", 1), {}},
     {"text in the case typed", "aH?", {ch('a'), ch('H'), ch('?')}},
-    {"high bytes", "\xc3\xa9", {ch('\xc3'), ch('\xa9')}},
+    {"a character beyond ASCII is one key",
+     "\xc3\xa9"
+     "x",
+     {ext(scancode::BeyondAscii), ch('x')}},
     // Unknown sequences go whole, and the key after them stays.
     {"unknown numbered key", "\x1b[99~x", {ch('x')}},
     {"bracketed paste mark", "\x1b[200~a", {ch('a')}},
     {"device attributes answer", "\x1b[?1;2cb", {ch('b')}},
-    {"modifyOtherKeys Ctrl+Enter", "\x1b[27;5;13~\r", {ch('\r')}},
+    {"modifyOtherKeys Ctrl+Enter", "\x1b[27;5;13~\r", {ch('\r'), ch('\r')}},
     {"SGR mouse report", "\x1b[<0;10;5Mq", {ch('q')}},
     {"focus report", "\x1b[Iz", {ch('z')}},
     {"Linux console keypad 5", "\x1b[Gk", {ch('k')}},
@@ -379,36 +405,115 @@ TEST(KeyDecoder, GivesOneResultPerByte) {
   }
 }
 
-TEST(KeyDecoder, SequencesSplitAcrossSlowReadsAreNeverTyped) {
-  // A slow link delivers each byte on its own, with the lone-ESC wait running out between
-  // them: only the bare ESC may turn into Esc, never the start of a sequence.
-  // The Alt forms of rxvt begin with a second ESC, which the wait may still take as Esc.
+TEST(KeyDecoder, SequencesCutShortByTheWaitAreNeverEscNorTyped) {
+  // A slow link delivers each byte on its own, with the lone-ESC wait running out after one of
+  // them. The introducer alone (ESC [, ESC O) is Alt with "[" or "O"; further in, the sequence
+  // goes without a key. Only the bare ESC may turn into Esc, never the start of a sequence.
   for (const Sequence& sequence : allSequences()) {
     const std::size_t escapes = sequence.bytes.starts_with("\x1b\x1b") ? 2 : 1;
     if (sequence.bytes.size() < escapes + 2 || sequence.bytes[0] != '\x1b') continue;
     if (sequence.bytes[escapes] != '[' && sequence.bytes[escapes] != 'O') continue;
     if (sequence.bytes.find('\x1b', escapes) != std::string_view::npos) continue;
-    KeyDecoder decoder;
-    Keys keys;
-    for (std::size_t i = 0; i < sequence.bytes.size(); ++i) {
-      const auto result = decoder.feed(static_cast<std::uint8_t>(sequence.bytes[i]));
-      if (result.outcome == KeyDecoder::Outcome::Key) keys.push_back(result.key);
-      if (i >= escapes) {
-        EXPECT_FALSE(decoder.expire().has_value()) << sequence.name << " byte " << i;
+    for (std::size_t cut = escapes; cut + 1 < sequence.bytes.size(); ++cut) {
+      KeyDecoder decoder;
+      bool ended = false;  // the sequence ended before the cut; bytes of its own follow
+      for (std::size_t i = 0; i <= cut; ++i) {
+        const auto result = decoder.feed(static_cast<std::uint8_t>(sequence.bytes[i]));
+        ended = ended || result.outcome != KeyDecoder::Outcome::NeedMore;
       }
+      if (ended) break;
+      EXPECT_TRUE(decoder.waiting()) << sequence.name << " cut after " << cut;
+      const auto key = decoder.expire();
+      if (cut == escapes) {
+        EXPECT_EQ(key, altKey(static_cast<std::uint8_t>(sequence.bytes[escapes]))) << sequence.name;
+      } else {
+        EXPECT_FALSE(key.has_value()) << sequence.name << " cut after " << cut;
+      }
+      EXPECT_FALSE(decoder.waiting()) << sequence.name << " cut after " << cut;
     }
-    EXPECT_EQ(keys, sequence.keys) << sequence.name;
   }
+}
+
+TEST(KeyDecoder, AnUnfinishedIntroducerIsAltAndTheNextKeyIsItsOwn) {
+  struct Case {
+    std::string_view name;
+    std::string_view before;
+    std::string_view after;
+    Keys keys;
+  };
+  const Case cases[] = {
+      {"ESC [ then x", "\x1b[", "x", {ext(26), ch('x')}},
+      {"ESC O then X", "\x1bO", "X", {ext(24), ch('X')}},
+      {"ESC O then M", "\x1bO", "M", {ext(24), ch('M')}},
+      {"ESC [ then Up", "\x1b[", "\x1b[A", {ext(26), ext(scancode::Up)}},
+      {"ESC ESC [ then Enter", "\x1b\x1b[", "\r", {ext(26), ch('\r')}},
+      {"ESC [ 1 ; 5 then D", "\x1b[1;5", "D", {ch('D')}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    Keys keys = decode(decoder, c.before);
+    for (const Key key : decode(decoder, c.after)) keys.push_back(key);
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
+}
+
+TEST(KeyDecoder, ACharacterBeyondAsciiOrAByteThatIsNoUtf8IsOneKey) {
+  const Key beyond = ext(scancode::BeyondAscii);
+  struct Case {
+    std::string_view name;
+    std::string bytes;
+    Keys keys;
+  };
+  const Case cases[] = {
+      {"two bytes",
+       "\xc3\xa9"
+       "a",
+       {beyond, ch('a')}},
+      {"three bytes", "\xe2\x82\xac", {beyond}},
+      {"four bytes", "\xf0\x9f\x8e\xb5", {beyond}},
+      {"the highest code point", "\xf4\x8f\xbf\xbf", {beyond}},
+      {"eight-bit Alt+p", "\xc3\xb0", {beyond}},
+      {"two in a row", "\xc3\xa9\xc3\xa9", {beyond, beyond}},
+      {"a stray continuation byte",
+       "\xa9"
+       "a",
+       {beyond, ch('a')}},
+      {"overlong two bytes", "\xc0\xaf", {beyond, beyond}},
+      {"overlong three bytes", "\xe0\x80\xaf", {beyond, beyond, beyond}},
+      {"overlong four bytes", "\xf0\x80\x80\xaf", {beyond, beyond, beyond, beyond}},
+      {"a surrogate", "\xed\xa0\x80", {beyond, beyond, beyond}},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", {beyond, beyond, beyond, beyond}},
+      {"no lead byte at all", "\xff\xfe", {beyond, beyond}},
+      {"truncated by a letter",
+       "\xe2\x82"
+       "x",
+       {beyond, ch('x')}},
+      {"truncated by Enter", "\xf0\x9f\r", {beyond, ch('\r')}},
+      {"truncated by a sequence", "\xe2\x1b[A", {beyond, ext(scancode::Up)}},
+      {"Alt with one", "\x1b\xc3\xa9", {ext(scancode::AltOther)}},
+      {"cut into a sequence", "\x1b[1\xc3\xa9", {beyond}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
+  // The wait running out in the middle of a character ends it: its key came with its first
+  // byte, and what follows is read afresh.
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.feed(0xe2), (KeyDecoder::Result{KeyDecoder::Outcome::Key, beyond}));
+  EXPECT_TRUE(decoder.waiting());
+  EXPECT_FALSE(decoder.expire().has_value());
+  EXPECT_EQ(decode(decoder,
+                   "\x82"
+                   "x"),
+            (Keys{beyond, ch('x')}));
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForTheTimeOut) {
   KeyDecoder decoder;
   EXPECT_EQ(decoder.feed(0x1b).outcome, KeyDecoder::Outcome::NeedMore);
-  EXPECT_TRUE(decoder.escapePending());
+  EXPECT_TRUE(decoder.waiting());
   const auto key = decoder.expire();
   ASSERT_TRUE(key.has_value());
   EXPECT_EQ(*key, characterKey(keycode::Esc));
-  EXPECT_FALSE(decoder.escapePending());
+  EXPECT_FALSE(decoder.waiting());
   EXPECT_FALSE(decoder.expire().has_value());
   // After the Esc, the next bytes are keys of their own.
   EXPECT_EQ(decode(decoder, "[A"), (Keys{ch('['), ch('A')}));
@@ -418,9 +523,9 @@ TEST(KeyDecoder, TwoEscapesWaitForTheTimeOutAsOne) {
   KeyDecoder decoder;
   EXPECT_EQ(decoder.feed(0x1b).outcome, KeyDecoder::Outcome::NeedMore);
   EXPECT_EQ(decoder.feed(0x1b).outcome, KeyDecoder::Outcome::NeedMore);
-  EXPECT_TRUE(decoder.escapePending());
+  EXPECT_TRUE(decoder.waiting());
   EXPECT_EQ(decoder.expire(), characterKey(keycode::Esc));
-  EXPECT_FALSE(decoder.escapePending());
+  EXPECT_FALSE(decoder.waiting());
   EXPECT_FALSE(decoder.expire().has_value());
 }
 

@@ -239,6 +239,7 @@ termios PtySession::modes() const {
   }
   if (!screen_.cursorVisible()) add("the cursor is hidden");
   if (!screen_.autowrap()) add("auto-wrap is off");
+  if (screen_.keypadTransmit()) add("keypad transmit mode is on");
   if (faults.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the terminal was not given back: " << faults;
 }

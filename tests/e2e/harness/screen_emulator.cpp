@@ -152,4 +152,10 @@ bool ScreenEmulator::autowrap() const {
   return off == std::string::npos || (on != std::string::npos && on > off);
 }
 
+bool ScreenEmulator::keypadTransmit() const {
+  const auto on = received_.rfind("\x1b[?1h\x1b=");
+  const auto off = received_.rfind("\x1b[?1l\x1b>");
+  return on != std::string::npos && (off == std::string::npos || off < on);
+}
+
 }  // namespace melvane::e2e

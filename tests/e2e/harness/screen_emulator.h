@@ -65,6 +65,8 @@ class ScreenEmulator {
   CursorShape cursorShape() const noexcept { return cursorShape_; }
   // Whether auto-wrap (DECAWM) is on, judged by the last ESC [ ? 7 h or l received.
   bool autowrap() const;
+  // Whether the last of the keypad transmit and keypad local sequences received was the first.
+  bool keypadTransmit() const;
   // Every byte the terminal received.
   const std::string& received() const noexcept { return received_; }
   // How many times the bell rang.

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "browser/browse.h"
-#include "driver/sound_preview.h"
+#include "driver/bank_places.h"
+#include "preview/sound_preview.h"
 #include "support/sound_capture.h"
 #include "terminal/renderer.h"
 
@@ -85,6 +86,11 @@ PageGrid gridOf(int count) {
   grid.lastPage = count / PageCapacity + 1;
   grid.lastRows = count % PageCapacity / GridColumns;
   return grid;
+}
+
+// The songs of the working directory, and their bank beside them.
+SongPlaces songsHere(const DosDrive& drive) {
+  return {.drive = drive, .searchPath = "", .bank = [&drive] { return findBank(drive, "", {}); }};
 }
 
 // Where the songs of the grid are while a song plays: the first song and its bank in a
@@ -186,7 +192,7 @@ void reportBytesWhilePlaying(benchmark::State& state, int songs, std::vector<Key
   }
   const PlayingStage stage;
   const DosDrive drive;
-  SoundPreview preview(drive, "", MELVANE_PLAYER);
+  SoundPreview preview(songsHere(drive), MELVANE_PLAYER);
   const PageGrid grid = gridOf(songs);
   keys.insert(keys.begin(), characterKey('p'));
   measureBytes(state, grid, keys, preview, limit);
@@ -278,14 +284,14 @@ void BM_TypedAheadCursorKeysWhilePlaying(benchmark::State& state) {
   }
   const PlayingStage stage;
   const DosDrive drive;
-  SoundPreview preview(drive, "", MELVANE_PLAYER);
+  SoundPreview preview(songsHere(drive), MELVANE_PLAYER);
   if (preview.toggle("S0001").line.rfind("Playing", 0) != 0) {
     state.SkipWithError("the song did not start");
     return;
   }
   KeepPlaying playing(preview);
   typedAheadCursorKeys(state, playing);
-  if (preview.player() == 0) state.SkipWithError("the song stopped during the keys");
+  if (!preview.watch().until) state.SkipWithError("the song stopped during the keys");
 }
 BENCHMARK(BM_TypedAheadCursorKeysWhilePlaying)->Unit(benchmark::kMillisecond);
 

@@ -25,13 +25,13 @@ struct Browser {
   Console& console;
   PageGrid& grid;
   SongPreview& preview;
-  Cursor cursor;
-  std::string status;    // what row 24 shows of the preview; empty while the row is blank
+  Cursor cursor{};
+  std::string status{};  // what row 24 shows of the preview; empty while the row is blank
   bool bellDue = false;  // a refusal to ring for once the key's repaint is done
   bool refusal = false;  // the status is a refusal, which the next key takes away
-  FindLine find;         // while open, row 24 is its own
+  FindLine find{};       // while open, row 24 is its own
   // The songs in page order, made at the first find: the names never change while browsing.
-  std::optional<SongOrder> songs;
+  std::optional<SongOrder> songs{};
 
   GridCell& cell() { return grid.at(cursor.page, cursor.column, cursor.row); }
   const SongOrder& songOrder() {
@@ -290,7 +290,7 @@ void browse(Console& console, PageGrid& grid, SongPreview& preview) {
     ~StopOnLeaving() { preview.stop(); }
   } const stopOnLeaving{preview};
   console.clearScreen();
-  Browser browser{console, grid, preview, Cursor{}, {}, false, false, {}, {}};
+  Browser browser{.console = console, .grid = grid, .preview = preview};
   drawPage(console, grid, browser.cursor.page);
   // A key that matches none, so that the first pass only paints the cursor.
   std::optional<Key> key = characterKey('1');

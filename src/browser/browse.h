@@ -2,9 +2,9 @@
 // The browser: the cursor over the grid, its keys, tagging and paging.
 #pragma once
 
-#include "browser/song_preview.h"
 #include "catalogue/page_grid.h"
 #include "console/console.h"
+#include "preview/song_preview.h"
 
 namespace melvane {
 

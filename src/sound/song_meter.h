@@ -19,9 +19,10 @@ namespace melvane {
 
 class SongMeter {
  public:
-  // Past this many ticks a song's length is not told. AdPlug counts a song's ticks in 16 bits,
-  // so one that has not ended within 65,536 of them never ends: its counter has come round.
-  static constexpr std::int64_t MostTicks = std::int64_t{1} << 17;
+  // Past this many ticks a song's length is not told. AdPlug ends a song on the tick its 16-bit
+  // tick count passes the time of the song's last note; in 65,536 ticks the count takes each of
+  // its values once and then comes round, so a song that has not ended by then never ends.
+  static constexpr std::int64_t MostTicks = std::int64_t{1} << 16;
 
   // mostTicks: where measuring gives up (MostTicks but in tests).
   SongMeter(std::string song, std::string bank, std::int64_t mostTicks = MostTicks);

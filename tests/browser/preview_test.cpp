@@ -14,8 +14,8 @@
 
 #include "browser/browse.h"
 #include "browser/browser_support.h"
-#include "browser/song_preview.h"
 #include "console/program_end.h"
+#include "preview/song_preview.h"
 
 namespace melvane::testing {
 namespace {

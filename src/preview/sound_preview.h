@@ -1,38 +1,41 @@
 // SPDX-License-Identifier: MIT
-// The browser's song preview made real: the song under the cursor and its bank, found by the
-// file services' name rules, played by the sound room's player process. Its player stops and
-// goes on with the program when it is stopped as a job, as the terminal tells it. While a song
-// plays, row 24 tells how long it has played and, once the player has measured it, how long it
-// is: the wait wakes when the second shown changes, and for nothing else but the player.
+// The browser's song preview made real: the song under the cursor, found by the file services'
+// name rules, and its bank, played by the sound room's player process. Its player stops and goes
+// on with the program when it is stopped as a job, as the terminal tells it. While a song plays,
+// row 24 tells how long it has played and, once the player has measured it, how long it is: the
+// wait wakes when the second shown changes, and for nothing else but the player.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "browser/song_preview.h"
 #include "console/terminal.h"
-#include "driver/bank_places.h"
-#include "driver/song_clock.h"
 #include "files/dos_drive.h"
+#include "preview/song_clock.h"
+#include "preview/song_preview.h"
 #include "sound/song_player.h"
 
 namespace melvane {
+
+// Where the songs and their bank are.
+struct SongPlaces {
+  const DosDrive& drive;
+  std::string searchPath;  // where the songs were found: "", or ending in "\" or ":"
+  // The host path of the songs' instrument bank, looked for at each song; none when there is none.
+  std::function<std::optional<std::string>()> bank;
+};
 
 class SoundPreview final : public SongPreview, public JobStopHook {
  public:
   // What the time is; the wait's own clock but in tests.
   using Now = std::function<WaitClock::time_point()>;
 
-  // searchPath: where the songs were found ("", or ending in "\" or ":"); player: the player
-  // program's path, empty when there is none (every song is then "built without sound");
-  // sharedBankDirectories: where a bank is looked for when there is none beside the song.
+  // player: the player program's path, empty when there is none (every song is then "built
+  // without sound").
   SoundPreview(
-      const DosDrive& drive, std::string searchPath, std::string player,
-      std::vector<std::string> sharedBankDirectories = {},
-      Now now = [] { return WaitClock::now(); });
+      SongPlaces places, std::string player, Now now = [] { return WaitClock::now(); });
 
   PreviewStatus toggle(std::string_view name) override;
   // While a song plays, the player's channel (readable when it tells the song's length, and at
@@ -47,17 +50,12 @@ class SoundPreview final : public SongPreview, public JobStopHook {
   void beforeStop() noexcept override;
   void afterContinue() noexcept override;
 
-  // The player's process while a song plays, else 0: for the benchmarks.
-  pid_t player() const noexcept { return player_.child(); }
-
  private:
   PlayStatus start(std::string_view name);
   // Row 24 while the song plays, as of now.
   std::string playingNow() const;
 
-  const DosDrive& drive_;
-  std::string searchPath_;
-  std::vector<std::string> sharedBankDirectories_;
+  SongPlaces places_;
   Now now_;
   SongPlayer player_;
   std::string playing_;  // the name of the song last started

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "driver/sound_preview.h"
+#include "preview/sound_preview.h"
 
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include "files/name_lookup.h"
-#include "sound/play_status.h"
+#include "preview/status_words.h"
 
 namespace melvane {
 
@@ -18,13 +18,8 @@ PreviewStatus statusOf(PlayStatus status, std::string_view name) {
 
 }  // namespace
 
-SoundPreview::SoundPreview(const DosDrive& drive, std::string searchPath, std::string player,
-                           std::vector<std::string> sharedBankDirectories, Now now)
-    : drive_(drive),
-      searchPath_(std::move(searchPath)),
-      sharedBankDirectories_(std::move(sharedBankDirectories)),
-      now_(std::move(now)),
-      player_(std::move(player)) {}
+SoundPreview::SoundPreview(SongPlaces places, std::string player, Now now)
+    : places_(std::move(places)), now_(std::move(now)), player_(std::move(player)) {}
 
 PreviewStatus SoundPreview::toggle(std::string_view name) {
   // A song that has ended meanwhile no longer plays, whatever its news was.
@@ -46,9 +41,10 @@ PreviewStatus SoundPreview::toggle(std::string_view name) {
 PlayStatus SoundPreview::start(std::string_view name) {
   if (!player_.available()) return PlayStatus::NoSound;
   // The grid holds the song's DOS name less its ".ROL", as the search gave it.
-  const auto song = existingHostFile(searchPath_ + std::string(name) + ".ROL", drive_);
+  const auto song =
+      existingHostFile(places_.searchPath + std::string(name) + ".ROL", places_.drive);
   if (!song) return PlayStatus::NotPlayable;  // gone since the search
-  const auto bank = findBank(drive_, searchPath_, sharedBankDirectories_);
+  const auto bank = places_.bank ? places_.bank() : std::nullopt;
   if (!bank) return PlayStatus::NoBank;
   return player_.start(*song, *bank);
 }

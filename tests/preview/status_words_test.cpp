@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sound/play_status.h"
+#include "preview/status_words.h"
 
 #include <gtest/gtest.h>
 

@@ -140,6 +140,9 @@ class KeepPlaying final : public SongPreview {
  public:
   explicit KeepPlaying(SongPreview& preview) : preview_(preview) {}
   PreviewStatus toggle(std::string_view name) override { return preview_.toggle(name); }
+  PreviewStatus playTagged(const SongList& songs, std::size_t from) override {
+    return preview_.playTagged(songs, from);
+  }
   Watch watch() const override { return preview_.watch(); }
   std::optional<PreviewStatus> news() override { return preview_.news(); }
   void stop() noexcept override {}

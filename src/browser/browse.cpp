@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "browser/find_line.h"
+#include "browser/grid_songs.h"
 #include "browser/help_screens.h"
 #include "browser/page_view.h"
+#include "preview/run_order.h"
 
 namespace melvane {
 
@@ -32,6 +34,7 @@ struct Browser {
   FindLine find{};       // while open, row 24 is its own
   // The songs in page order, made at the first find: the names never change while browsing.
   std::optional<SongOrder> songs{};
+  std::optional<GridSongs> tagged{};  // the songs as a run of the tagged ones goes through them
 
   GridCell& cell() { return grid.at(cursor.page, cursor.column, cursor.row); }
   const SongOrder& songOrder() {
@@ -103,8 +106,8 @@ constexpr std::uint8_t browserCode(Key key) noexcept {
 }
 
 // The keys given a use since then count as their plain characters alone: Alt+F9 (0 and 112) is
-// no "p", Alt+V (0 and 47) no "/", Alt+F7 (0 and 110) no "n".
-constexpr std::string_view CharacterOnlyKeys = "p/n";
+// no "p", Alt+V (0 and 47) no "/", Alt+F7 (0 and 110) no "n", Ctrl+F4 (0 and 97) no "a".
+constexpr std::string_view CharacterOnlyKeys = "p/na";
 
 constexpr bool isBrowserKey(Key key, std::uint8_t code) noexcept {
   if (CharacterOnlyKeys.find(static_cast<char>(code)) != std::string_view::npos) {
@@ -142,9 +145,23 @@ void findNext(Browser& browser) {
   }
 }
 
+// The bell when no song is tagged; a song playing then plays on.
+void playTagged(Browser& browser) {
+  const SongOrder& songs = browser.songOrder();
+  if (!browser.tagged) browser.tagged.emplace(browser.grid, songs);
+  const std::size_t from = cursorSong(browser, songs);
+  if (!firstOfRun(*browser.tagged, from)) {
+    browser.bellDue = true;
+    return;
+  }
+  showStatus(browser, browser.preview.playTagged(*browser.tagged, from));
+}
+
 void tagAndStepRight(Browser& browser) {
   browser.cell().tagFlag = !browser.cell().tagFlag;
   ++browser.cursor.column;
+  // A run's "K of N" counts the tags as they stand.
+  if (const auto news = browser.preview.tagsChanged()) showStatus(browser, *news);
 }
 
 // Row 23, or on the last page the row below the last full one.
@@ -163,6 +180,7 @@ struct KeyAction {
 constexpr KeyAction KeyActions[] = {
     {'?', showHelpOver},
     {'p', togglePreview},
+    {'a', playTagged},
     {'/', openFindLine},
     {'n', findNext},
     {keycode::Space, tagAndStepRight},

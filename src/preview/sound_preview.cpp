@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "files/name_lookup.h"
+#include "preview/run_order.h"
 #include "preview/status_words.h"
 
 namespace melvane {
@@ -22,12 +23,22 @@ SoundPreview::SoundPreview(SongPlaces places, std::string player, Now now)
     : places_(std::move(places)), now_(std::move(now)), player_(std::move(player)) {}
 
 PreviewStatus SoundPreview::toggle(std::string_view name) {
+  run_.reset();
   // A song that has ended meanwhile no longer plays, whatever its news was.
   if (player_.playing()) player_.reap();
   if (player_.playing() && name == playing_) {
     player_.stop();
     return {};
   }
+  return play(name);
+}
+
+PreviewStatus SoundPreview::playTagged(const SongList& songs, std::size_t from) {
+  run_ = Run{.songs = &songs};
+  return playRunFrom(firstOfRun(songs, from));
+}
+
+PreviewStatus SoundPreview::play(std::string_view name) {
   player_.stop();
   playing_ = name;
   const PlayStatus status = start(name);
@@ -36,6 +47,25 @@ PreviewStatus SoundPreview::toggle(std::string_view name) {
   clock_.start(now_());
   told_ = playingNow();
   return {told_, false};
+}
+
+PreviewStatus SoundPreview::playRunFrom(std::optional<std::size_t> song) {
+  if (!run_) return {};
+  Run& run = *run_;
+  for (; song; song = nextOfRun(*run.songs, *song)) {
+    run.song = *song;
+    PreviewStatus status = play(run.songs->name(*song));
+    if (!status.bell) return status;
+    run.refusal = std::move(status);
+  }
+  PreviewStatus last = run.played ? PreviewStatus{} : run.refusal.value_or(PreviewStatus{});
+  run_.reset();
+  return last;
+}
+
+std::optional<PreviewStatus> SoundPreview::tagsChanged() {
+  if (!run_ || !player_.playing()) return std::nullopt;
+  return news();
 }
 
 PlayStatus SoundPreview::start(std::string_view name) {
@@ -52,10 +82,12 @@ PlayStatus SoundPreview::start(std::string_view name) {
 std::string SoundPreview::playingNow() const {
   const std::chrono::seconds played = clock_.played(now_());
   const auto length = player_.length();
-  if (!length) return playingLine(playing_, played, std::nullopt);
+  std::optional<RunPlace> place;
+  if (run_) place = placeInRun(*run_->songs, run_->song);
+  if (!length) return playingLine(playing_, played, std::nullopt, place);
   // A player slower than the clock (a busy machine) has not played more than the song.
   const auto whole = std::chrono::floor<std::chrono::seconds>(*length);
-  return playingLine(playing_, std::min(played, whole), whole);
+  return playingLine(playing_, std::min(played, whole), whole, place);
 }
 
 Watch SoundPreview::watch() const {
@@ -65,7 +97,15 @@ Watch SoundPreview::watch() const {
 
 std::optional<PreviewStatus> SoundPreview::news() {
   if (!player_.playing()) return std::nullopt;
-  if (const auto ended = player_.reap()) return statusOf(*ended, playing_);
+  if (const auto ended = player_.reap()) {
+    if (!run_) return statusOf(*ended, playing_);
+    if (*ended == PlayStatus::Finished) {
+      run_->played = true;
+    } else {
+      run_->refusal = statusOf(*ended, playing_);
+    }
+    return playRunFrom(nextOfRun(*run_->songs, run_->song));
+  }
   std::string line = playingNow();
   if (line == told_) return std::nullopt;
   told_ = line;
@@ -83,6 +123,7 @@ void SoundPreview::afterContinue() noexcept {
 }
 
 void SoundPreview::stop() noexcept {
+  run_.reset();
   player_.stop();
 }
 

@@ -6,6 +6,7 @@
 // wait wakes when the second shown changes, and for nothing else but the player.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,11 +39,15 @@ class SoundPreview final : public SongPreview, public JobStopHook {
       SongPlaces places, std::string player, Now now = [] { return WaitClock::now(); });
 
   PreviewStatus toggle(std::string_view name) override;
+  // The run's songs that cannot be played are passed over; when none can, the last refusal is
+  // what it gives.
+  PreviewStatus playTagged(const SongList& songs, std::size_t from) override;
+  std::optional<PreviewStatus> tagsChanged() override;
   // While a song plays, the player's channel (readable when it tells the song's length, and at
   // its end) and the moment the second shown changes; nothing while none plays.
   Watch watch() const override;
-  // The song's end or refusal; else row 24 anew when the second played or the length known has
-  // changed since it was last told.
+  // The song's end or refusal (in a run, the next song that plays); else row 24 anew when the
+  // second played or the length known has changed since it was last told.
   std::optional<PreviewStatus> news() override;
   void stop() noexcept override;
 
@@ -51,7 +56,20 @@ class SoundPreview final : public SongPreview, public JobStopHook {
   void afterContinue() noexcept override;
 
  private:
+  // A run of the tagged songs, while it lasts.
+  struct Run {
+    const SongList* songs = nullptr;
+    std::size_t song = 0;                    // the one playing
+    bool played = false;                     // a song of the run has played to its end
+    std::optional<PreviewStatus> refusal{};  // the last song that could not be played
+  };
+
   PlayStatus start(std::string_view name);
+  // Plays the song of that name alone or in the run; its row 24, or its refusal.
+  PreviewStatus play(std::string_view name);
+  // Plays the first song of the run, from `song` on, that can be played; at the run's end, the
+  // row blank, or the last refusal when no song of the run has played.
+  PreviewStatus playRunFrom(std::optional<std::size_t> song);
   // Row 24 while the song plays, as of now.
   std::string playingNow() const;
 
@@ -61,6 +79,7 @@ class SoundPreview final : public SongPreview, public JobStopHook {
   std::string playing_;  // the name of the song last started
   SongClock clock_;      // of the song playing
   std::string told_;     // row 24 as last told while it plays
+  std::optional<Run> run_;
 };
 
 }  // namespace melvane

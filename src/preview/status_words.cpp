@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "preview/status_words.h"
 
+#include <string>
+
 namespace melvane {
 
 namespace {
@@ -52,10 +54,15 @@ std::string statusLine(PlayStatus status, std::string_view name) {
 }
 
 std::string playingLine(std::string_view name, std::chrono::seconds played,
-                        std::optional<std::chrono::seconds> length) {
+                        std::optional<std::chrono::seconds> length, std::optional<RunPlace> place) {
   std::string tail = "  " + minutesAndSeconds(played);
   if (length) tail += " / " + minutesAndSeconds(*length);
-  tail += PlayingWording.tail;
+  if (place) {
+    tail +=
+        "  (" + std::to_string(place->number) + " of " + std::to_string(place->of) + ", p stops)";
+  } else {
+    tail += PlayingWording.tail;
+  }
   return lineOf(PlayingWording.lead, name, tail);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "preview/run_order.h"
 #include "sound/play_status.h"
 
 namespace melvane {
@@ -32,9 +33,11 @@ inline constexpr std::size_t StatusWidth = 79;
 std::string statusLine(PlayStatus status, std::string_view name);
 
 // Row 24's text while the song called `name` plays: how far it has played and, once known, how
-// long it is, "Playing WALTZ  0:07 / 1:25  (p stops)"; a name too long is cut.
+// long it is, "Playing WALTZ  0:07 / 1:25  (p stops)", and in a run of the tagged songs its
+// place among them, "Playing WALTZ  0:07 / 1:25  (2 of 5, p stops)"; a name too long is cut.
 std::string playingLine(std::string_view name, std::chrono::seconds played,
-                        std::optional<std::chrono::seconds> length);
+                        std::optional<std::chrono::seconds> length,
+                        std::optional<RunPlace> place = std::nullopt);
 
 // Whether the status is a refusal, which the bell goes with.
 bool ringsBell(PlayStatus status) noexcept;

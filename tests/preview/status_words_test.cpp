@@ -64,5 +64,17 @@ TEST(PlayStatus, ThePlayingSongsTime) {
   EXPECT_TRUE(line.ends_with("N  0:03 / 3:20  (p stops)")) << line;
 }
 
+TEST(PlayStatus, ASongsPlaceInARunOfTheTaggedSongs) {
+  using std::chrono::seconds;
+  EXPECT_EQ(playingLine("WALTZ", seconds(7), seconds(85), RunPlace{2, 5}),
+            "Playing WALTZ  0:07 / 1:25  (2 of 5, p stops)");
+  EXPECT_EQ(playingLine("WALTZ", seconds(0), std::nullopt, RunPlace{1, 1}),
+            "Playing WALTZ  0:00  (1 of 1, p stops)");
+  const std::string line =
+      playingLine(std::string(100, 'N'), seconds(3), seconds(200), RunPlace{999, 1000});
+  EXPECT_EQ(line.size(), StatusWidth);
+  EXPECT_TRUE(line.ends_with("N  0:03 / 3:20  (999 of 1000, p stops)")) << line;
+}
+
 }  // namespace
 }  // namespace melvane

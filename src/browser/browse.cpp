@@ -28,10 +28,11 @@ struct Browser {
   PageGrid& grid;
   SongPreview& preview;
   Cursor cursor{};
-  std::string status{};  // what row 24 shows of the preview; empty while the row is blank
-  bool bellDue = false;  // a refusal to ring for once the key's repaint is done
-  bool refusal = false;  // the status is a refusal, which the next key takes away
-  FindLine find{};       // while open, row 24 is its own
+  std::string status{};   // what row 24 shows of the preview; empty while the row is blank
+  std::string lacking{};  // what row 25 shows: the instruments the song's bank lacks
+  bool bellDue = false;   // a refusal to ring for once the key's repaint is done
+  bool refusal = false;   // the status is a refusal, which the next key takes away
+  FindLine find{};        // while open, row 24 is its own
   // The songs in page order, made at the first find: the names never change while browsing.
   std::optional<SongOrder> songs{};
   std::optional<GridSongs> tagged{};  // the songs as a run of the tagged ones goes through them
@@ -58,6 +59,10 @@ void showRow24(Browser& browser) {
 // Row 24 is written only when what it shows changes, so that without "p" it never is.
 void showStatus(Browser& browser, const PreviewStatus& status) {
   browser.refusal = status.bell;
+  if (status.lacking != browser.lacking) {
+    browser.lacking = status.lacking;
+    writeLackingRow(browser.console, browser.lacking);
+  }
   if (status.line != browser.status) {
     browser.status = status.line;
     if (!browser.find.isOpen()) writeStatusRow(browser.console, browser.status);
@@ -79,6 +84,7 @@ void takeAwayRefusal(Browser& browser) {
 void drawPageOf(Browser& browser) {
   drawPage(browser.console, browser.grid, browser.cursor.page);
   if (!browser.status.empty() || browser.find.isOpen()) showRow24(browser);
+  if (!browser.lacking.empty()) writeLackingRow(browser.console, browser.lacking);
 }
 
 // A song that ends while the help shows is reaped at once; row 24 tells of it afterwards.
@@ -90,6 +96,7 @@ void showHelpOver(Browser& browser) {
               if (auto news = browser.preview.news()) meanwhile = std::move(news);
             }});
   if (!browser.status.empty()) writeStatusRow(browser.console, browser.status);
+  if (!browser.lacking.empty()) writeLackingRow(browser.console, browser.lacking);
   if (meanwhile) showStatus(browser, *meanwhile);
 }
 

@@ -13,10 +13,12 @@
 
 namespace melvane {
 
-// What row 24 is to show of the preview.
+// What rows 24 and 25 are to show of the preview.
 struct PreviewStatus {
-  std::string line;   // the row's text; empty when the row is to be blank
+  std::string line;   // row 24's text; empty when the row is to be blank
   bool bell = false;  // a refusal: the song cannot be played, and the line says why
+  // Row 25's text: the instruments the song playing uses and its bank lacks; empty for none.
+  std::string lacking{};
   friend bool operator==(const PreviewStatus&, const PreviewStatus&) = default;
 };
 

@@ -46,7 +46,7 @@ PreviewStatus SoundPreview::play(std::string_view name) {
   // The first sound comes a few milliseconds after the start: the clock counts from here.
   clock_.start(now_());
   told_ = playingNow();
-  return {told_, false};
+  return told_;
 }
 
 PreviewStatus SoundPreview::playRunFrom(std::optional<std::size_t> song) {
@@ -79,7 +79,11 @@ PlayStatus SoundPreview::start(std::string_view name) {
   return player_.start(*song, *bank);
 }
 
-std::string SoundPreview::playingNow() const {
+PreviewStatus SoundPreview::playingNow() const {
+  return {rowOfTime(), false, lackingLine(player_.missing())};
+}
+
+std::string SoundPreview::rowOfTime() const {
   const std::chrono::seconds played = clock_.played(now_());
   const auto length = player_.length();
   std::optional<RunPlace> place;
@@ -106,10 +110,10 @@ std::optional<PreviewStatus> SoundPreview::news() {
     }
     return playRunFrom(nextOfRun(*run_->songs, run_->song));
   }
-  std::string line = playingNow();
-  if (line == told_) return std::nullopt;
-  told_ = line;
-  return PreviewStatus{std::move(line), false};
+  PreviewStatus now = playingNow();
+  if (now == told_) return std::nullopt;
+  told_ = now;
+  return now;
 }
 
 void SoundPreview::beforeStop() noexcept {

@@ -46,8 +46,9 @@ class SoundPreview final : public SongPreview, public JobStopHook {
   // While a song plays, the player's channel (readable when it tells the song's length, and at
   // its end) and the moment the second shown changes; nothing while none plays.
   Watch watch() const override;
-  // The song's end or refusal (in a run, the next song that plays); else row 24 anew when the
-  // second played or the length known has changed since it was last told.
+  // The song's end or refusal (in a run, the next song that plays); else rows 24 and 25 anew
+  // when the second played, the length known or the instruments the bank lacks have changed
+  // since they were last told.
   std::optional<PreviewStatus> news() override;
   void stop() noexcept override;
 
@@ -70,15 +71,16 @@ class SoundPreview final : public SongPreview, public JobStopHook {
   // Plays the first song of the run, from `song` on, that can be played; at the run's end, the
   // row blank, or the last refusal when no song of the run has played.
   PreviewStatus playRunFrom(std::optional<std::size_t> song);
-  // Row 24 while the song plays, as of now.
-  std::string playingNow() const;
+  // Rows 24 and 25 while the song plays, as of now.
+  PreviewStatus playingNow() const;
+  std::string rowOfTime() const;
 
   SongPlaces places_;
   Now now_;
   SongPlayer player_;
   std::string playing_;  // the name of the song last started
   SongClock clock_;      // of the song playing
-  std::string told_;     // row 24 as last told while it plays
+  PreviewStatus told_;   // rows 24 and 25 as last told while it plays
   std::optional<Run> run_;
 };
 

@@ -66,6 +66,30 @@ std::string playingLine(std::string_view name, std::chrono::seconds played,
   return lineOf(PlayingWording.lead, name, tail);
 }
 
+std::string lackingLine(const MissingInstruments& missing) {
+  constexpr std::string_view Lead = "Not in the bank: ";
+  if (missing.names.empty() && missing.more == 0) return {};
+  std::string line(Lead);
+  const std::size_t total = missing.names.size() + missing.more;
+  for (std::size_t i = 0; i < missing.names.size(); ++i) {
+    std::string name = missing.names[i];
+    for (char& c : name) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    }
+    const std::string separator = i == 0 ? "" : ", ";
+    // What follows this name when it is the last that fits: ", and N more" for the rest.
+    const std::size_t rest = total - i - 1;
+    const std::string after = rest == 0 ? "" : ", and " + std::to_string(rest) + " more";
+    if (line.size() + separator.size() + name.size() + after.size() > LackingWidth) {
+      line += (i == 0 ? "" : ", ") + std::string("and ") + std::to_string(total - i) + " more";
+      return line;
+    }
+    line += separator + name;
+  }
+  if (missing.more > 0) line += ", and " + std::to_string(missing.more) + " more";
+  return line;
+}
+
 bool ringsBell(PlayStatus status) noexcept {
   return status != PlayStatus::Playing && status != PlayStatus::Finished;
 }

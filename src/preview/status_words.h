@@ -10,6 +10,7 @@
 
 #include "preview/run_order.h"
 #include "sound/play_status.h"
+#include "sound/player_report.h"
 
 namespace melvane {
 
@@ -38,6 +39,12 @@ std::string statusLine(PlayStatus status, std::string_view name);
 std::string playingLine(std::string_view name, std::chrono::seconds played,
                         std::optional<std::chrono::seconds> length,
                         std::optional<RunPlace> place = std::nullopt);
+
+// Row 25's text for the instruments the bank lacks, "Not in the bank: PIANO1, SNARE", within
+// LackingWidth characters: as many names as fit, and then "and N more"; bytes that are no
+// character are shown as "?". Empty when it lacks none.
+inline constexpr std::size_t LackingWidth = 80;
+std::string lackingLine(const MissingInstruments& missing);
 
 // Whether the status is a refusal, which the bell goes with.
 bool ringsBell(PlayStatus status) noexcept;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sound/rol_loader.h"
 
@@ -36,6 +37,9 @@ class SongMeter {
   // The length, once measured; none while measuring, and none for a song that did not load or
   // runs past mostTicks.
   std::optional<std::chrono::milliseconds> length() const noexcept;
+  // The instruments the song names, as AdPlug's player lists them: in the song's order, each
+  // once; none for a song that did not load.
+  const std::vector<std::string>& instruments() const noexcept { return instruments_; }
 
  private:
   CSilentopl chip_;
@@ -46,6 +50,7 @@ class SongMeter {
   std::int64_t frames_ = 0;
   bool over_ = false;
   std::optional<std::chrono::milliseconds> length_;
+  std::vector<std::string> instruments_;
 };
 
 }  // namespace melvane

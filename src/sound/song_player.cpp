@@ -179,6 +179,10 @@ std::optional<std::chrono::milliseconds> SongPlayer::length() const noexcept {
   return child_ > 0 ? reports_.length() : std::nullopt;
 }
 
+MissingInstruments SongPlayer::missing() const {
+  return child_ > 0 ? reports_.missing() : MissingInstruments{};
+}
+
 bool SongPlayer::readChannel() noexcept {
   std::array<char, 256> told;
   for (;;) {

@@ -413,6 +413,29 @@ TEST(BrowsePreview, APlaysTheTaggedSongsFromTheCursor) {
   }
 }
 
+// Row 25 shows what the preview says the song's bank lacks, over the whole row, and comes back
+// after a page turn and the help screen; it is blank again when the preview says so.
+TEST(BrowsePreview, RowTwentyFiveShowsWhatTheBankLacks) {
+  const PreviewStatus lacking{Playing1.line, false, "Not in the bank: PIANO1, SNARE"};
+  const std::string row25 = [&] {
+    std::string row = lacking.lacking;
+    row.resize(ScreenColumns, ' ');
+    return row;
+  }();
+  BrowserRun run(200);
+  run.preview.answers = {lacking};
+  run.preview.newsOnCall = {{1, Playing1}};
+  run.browseKeys({P, IdleWake});
+  EXPECT_EQ(rowText(run.console.screen(), 25), std::string(ScreenColumns, ' '))
+      << "blank once the preview says so";
+
+  BrowserRun shown(200);
+  shown.preview.answers = {lacking};
+  shown.browseKeys(Keys{P} + times(23, Down) + Keys{Help, characterKey('x')});
+  EXPECT_EQ(rowText(shown.console.screen(), 25), row25) << "after a page turn and the help";
+  EXPECT_EQ(shown.console.screen().at(25, 80).attribute, Plain);
+}
+
 // Space tells the preview that the tags changed, so that a run's "K of N" counts them.
 TEST(BrowsePreview, SpaceTellsThePreviewTheTagsChanged) {
   BrowserRun run(7);

@@ -84,7 +84,7 @@ class SoundPreviewTest : public ::testing::Test {
 
   // The preview of the songs at searchPath, with the bank beside them.
   SoundPreview previewOf(
-      std::string searchPath, std::string player,
+      const std::string& searchPath, std::string player,
       SoundPreview::Now now = [] { return WaitClock::now(); }) {
     auto bank = [this, searchPath] {
       return existingHostFile(searchPath + "STANDARD.BNK", drive_);
@@ -231,6 +231,29 @@ TEST_F(SoundPreviewTest, WithoutALengthTheTimeShowsAlone) {
   time.now = start + 6005s;
   EXPECT_EQ(preview.news(), (PreviewStatus{rowOf("100:05"), false})) << "minutes of any width";
   preview.stop();
+  EXPECT_TRUE(noChildProcess());
+}
+
+// Row 25 names the instruments the player tells the bank lacks while the song plays, and is
+// blank again once it is stopped.
+TEST_F(SoundPreviewTest, RowTwentyFiveNamesWhatTheBankLacksWhileTheSongPlays) {
+  if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
+  songs_.write("WALTZ.ROL", testing::shortSong());
+  songs_.write("STANDARD.BNK", testing::instrumentBank());
+  const std::string player =
+      sound_
+          .write("player",
+                 "#!/bin/sh\nprintf 'missing 5049414E4F31\\nmissing 534E415245\\n' >&3\n"
+                 "exec sleep 60\n")
+          .string();
+  ::chmod(player.c_str(), 0700);
+  TestTime time;
+  SoundPreview preview = previewOf("", player, time.clock());
+  EXPECT_EQ(preview.toggle("WALTZ"), (PreviewStatus{rowOf("0:00"), false}));
+  EXPECT_EQ(awaitNews(preview),
+            (PreviewStatus{rowOf("0:00"), false, "Not in the bank: PIANO1, SNARE"}));
+  EXPECT_EQ(preview.news(), std::nullopt) << "told once";
+  EXPECT_EQ(preview.toggle("WALTZ"), PreviewStatus{}) << "stopped: both rows blank";
   EXPECT_TRUE(noChildProcess());
 }
 

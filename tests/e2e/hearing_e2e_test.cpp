@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// "a" in the browser plays the tagged songs in turn, heard at the pace of a sound card: the
-// program's ALSA "default" device writes into a FIFO that the test drains at the real rate of
-// the sound, so that each song takes its real time and row 24 counts the run through.
+// Hearing the playlist at the pace of a sound card: the program's ALSA "default" device writes
+// into a FIFO that the test drains at the real rate of the sound, so that each song takes its
+// real time. "a" plays the tagged songs in turn and row 24 counts the run through; row 25 names
+// the instruments a song's bank lacks while it plays.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +19,11 @@
 namespace melvane::e2e {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr bool SoundBuiltIn = MELVANE_WITH_SOUND != 0;
 constexpr int StatusRow = 24;
+constexpr int LackingRow = 25;
 
 // Whether row 24 reads that the song plays as the K-th of N songs of the run.
 bool showsRunPlaying(std::string_view row, std::string_view name, std::string_view place) {
@@ -26,7 +31,7 @@ bool showsRunPlaying(std::string_view row, std::string_view name, std::string_vi
          row.ends_with("  (" + std::string(place) + ", p stops)");
 }
 
-class TaggedRun : public ::testing::Test {
+class Hearing : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!SoundBuiltIn) GTEST_SKIP() << "built without sound";
@@ -57,7 +62,7 @@ class TaggedRun : public ::testing::Test {
   std::optional<testing::PacedListener> listener_;
 };
 
-TEST_F(TaggedRun, ThreeTaggedSongsPlayInTurnAndTheRowCountsThem) {
+TEST_F(Hearing, ThreeTaggedSongsPlayInTurnAndTheRowCountsThem) {
   for (const char* name : {"SONG0001.ROL", "SONG0002.ROL", "SONG0003.ROL"}) {
     songs_.write(name, testing::rolSong(4));  // 12 ticks, about 1.6 seconds
   }
@@ -89,6 +94,37 @@ TEST_F(TaggedRun, ThreeTaggedSongsPlayInTurnAndTheRowCountsThem) {
   EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
   EXPECT_EQ(songs_.read("RUN.DAT"),
             "SONG0001      *SONG0001*\r\nSONG0002      *SONG0002*\r\nSONG0004      *SONG0004*\r\n");
+}
+
+TEST_F(Hearing, RowTwentyFiveNamesTheInstrumentTheBankLacks) {
+  songs_.write("SONG0001.ROL", testing::songOfInstruments({"SINE", "PIANO1", "sine"}, 8));
+  songs_.write("SONG0002.ROL", testing::rolSong(8));
+  songs_.write("STANDARD.BNK", testing::instrumentBank());
+  PtySession session(pacedAtRealTime());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  EXPECT_EQ(session.screen().rowText(LackingRow), "") << "blank before any song";
+  session.send("p");
+  ASSERT_TRUE(session.waitForRowText(LackingRow, "Not in the bank: PIANO1"));
+  for (int column = 1; column <= 23; ++column) {
+    const Cell cell = session.screen().cell(LackingRow, column);
+    EXPECT_EQ(cell.foreground, 7) << column;
+    EXPECT_EQ(cell.background, 0) << column;
+  }
+  EXPECT_TRUE(session.screen().rowText(StatusRow).starts_with("Playing SONG0001  "));
+  // Blank again when the song ends, and for a song whose bank lacks nothing.
+  ASSERT_TRUE(session.waitFor([&] { return session.screen().rowText(StatusRow).empty(); },
+                              kDefaultTimeout, "the song's end"));
+  EXPECT_EQ(session.screen().rowText(LackingRow), "");
+  session.send(std::string(keys::kRight) + "p");
+  ASSERT_TRUE(session.waitFor(
+      [&] { return session.screen().rowText(StatusRow).starts_with("Playing SONG0002"); },
+      kDefaultTimeout, "the second song"));
+  ASSERT_TRUE(session.waitFor([&] { return listener_->bytes() > 0; }, kDefaultTimeout, "sound"));
+  session.pump(300ms);
+  EXPECT_EQ(session.screen().rowText(LackingRow), "");
+  EXPECT_EQ(session.screen().bells(), 0);
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ struct Cursor {
 };
 
 // Returns after Enter with the screen cleared in 7 on 0; Esc ends the program without writing.
-// "p" plays the song under the cursor through the preview, which row 24 then speaks for; the
-// song is stopped before the browser is left.
+// "p" plays the song under the cursor through the preview and "a" the tagged songs in turn, which
+// rows 24 and 25 then speak for; the song is stopped before the browser is left.
 void browse(Console& console, PageGrid& grid, SongPreview& preview);
 // Without a preview: "p" does nothing.
 void browse(Console& console, PageGrid& grid);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The browser's preview made real: a name of the grid becomes the song beside its bank, found by
-// the file services' rules, and what the player does becomes row 24's text. The sound goes to a
+// The browser's preview made real: a name of the grid becomes the song, found by the file
+// services' rules, played with the bank the caller finds, and what the player does becomes the
+// text of rows 24 and 25. The sound goes to a
 // file through ALSA's configuration (see support/sound_capture.h).
 #include "preview/sound_preview.h"
 

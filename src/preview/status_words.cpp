@@ -45,6 +45,10 @@ std::string minutesAndSeconds(std::chrono::seconds time) {
   return text;
 }
 
+std::string andMore(std::size_t count) {
+  return std::string("and ").append(std::to_string(count)).append(" more");
+}
+
 }  // namespace
 
 std::string statusLine(PlayStatus status, std::string_view name) {
@@ -58,8 +62,8 @@ std::string playingLine(std::string_view name, std::chrono::seconds played,
   std::string tail = "  " + minutesAndSeconds(played);
   if (length) tail += " / " + minutesAndSeconds(*length);
   if (place) {
-    tail +=
-        "  (" + std::to_string(place->number) + " of " + std::to_string(place->of) + ", p stops)";
+    tail.append("  (").append(std::to_string(place->number)).append(" of ");
+    tail.append(std::to_string(place->of)).append(", p stops)");
   } else {
     tail += PlayingWording.tail;
   }
@@ -79,14 +83,13 @@ std::string lackingLine(const MissingInstruments& missing) {
     const std::string separator = i == 0 ? "" : ", ";
     // What follows this name when it is the last that fits: ", and N more" for the rest.
     const std::size_t rest = total - i - 1;
-    const std::string after = rest == 0 ? "" : ", and " + std::to_string(rest) + " more";
+    const std::string after = rest == 0 ? "" : ", " + andMore(rest);
     if (line.size() + separator.size() + name.size() + after.size() > LackingWidth) {
-      line += (i == 0 ? "" : ", ") + std::string("and ") + std::to_string(total - i) + " more";
-      return line;
+      return line.append(i == 0 ? "" : ", ").append(andMore(total - i));
     }
-    line += separator + name;
+    line.append(separator).append(name);
   }
-  if (missing.more > 0) line += ", and " + std::to_string(missing.more) + " more";
+  if (missing.more > 0) line.append(", ").append(andMore(missing.more));
   return line;
 }
 

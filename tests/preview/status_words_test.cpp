@@ -79,7 +79,7 @@ TEST(PlayStatus, ASongsPlaceInARunOfTheTaggedSongs) {
 
 TEST(PlayStatus, RowTwentyFiveNamesWhatTheBankLacks) {
   std::vector<std::string> many(20);
-  for (std::size_t i = 0; i < many.size(); ++i) many[i] = "PIANO" + std::to_string(i);
+  for (std::size_t i = 0; i < many.size(); ++i) many[i].assign("PIANO").append(std::to_string(i));
   const struct {
     const char* what;
     MissingInstruments missing;

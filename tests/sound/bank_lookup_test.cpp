@@ -95,7 +95,7 @@ TEST(BankLookup, ADamagedBankIsReadAsAdPlugReadsIt) {
 
 TEST(BankLookup, ASongOfAHundredInstruments) {
   Names used;
-  for (int i = 0; i < 100; ++i) used.push_back("INS" + std::to_string(i));
+  for (int i = 0; i < 100; ++i) used.push_back(std::string("INS").append(std::to_string(i)));
   used.emplace_back("SINE");
   const Names lacking = instrumentsNotInBank(used, bankOf({"SINE"}));
   ASSERT_EQ(lacking.size(), 100U);

@@ -85,10 +85,12 @@ TEST(PlayerReports, TheInstrumentsTheBankLacksAsThePlayerWritesThem) {
   EXPECT_EQ(missingOf({missingRecords({}), lengthRecord(milliseconds(5))}), MissingInstruments{});
 
   std::vector<std::string> many(100);
-  for (std::size_t i = 0; i < many.size(); ++i) many[i] = "I" + std::to_string(i);
+  for (std::size_t i = 0; i < many.size(); ++i) {
+    many[i] = std::string(i % 8 + 1, static_cast<char>('A' + i % 26));
+  }
   const MissingInstruments told = missingOf({missingRecords(many)});
   ASSERT_EQ(told.names.size(), MostMissingNamed);
-  EXPECT_EQ(told.names.back(), "I" + std::to_string(MostMissingNamed - 1));
+  EXPECT_EQ(told.names.back(), many[MostMissingNamed - 1]);
   EXPECT_EQ(told.more, 100 - MostMissingNamed);
 
   // Told with the length, in pieces, in any order.

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "preview/status_words.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <string>
 
 namespace melvane {
@@ -45,8 +48,12 @@ std::string minutesAndSeconds(std::chrono::seconds time) {
   return text;
 }
 
+// One format, kept whole: "and N more".
 std::string andMore(std::size_t count) {
-  return std::string("and ").append(std::to_string(count)).append(" more");
+  constexpr const char* Format = "and %zu more";
+  std::array<char, 32> text{};
+  const int size = std::snprintf(text.data(), text.size(), Format, count);
+  return {text.data(), static_cast<std::size_t>(std::max(size, 0))};
 }
 
 }  // namespace

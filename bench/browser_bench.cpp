@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "browser/browse.h"
-#include "driver/sound_preview.h"
+#include "driver/bank_places.h"
+#include "preview/sound_preview.h"
 #include "support/sound_capture.h"
 #include "terminal/renderer.h"
 
@@ -87,6 +88,11 @@ PageGrid gridOf(int count) {
   return grid;
 }
 
+// The songs of the working directory, and their bank beside them.
+SongPlaces songsHere(const DosDrive& drive) {
+  return {.drive = drive, .searchPath = "", .bank = [&drive] { return findBank(drive, "", {}); }};
+}
+
 // Where the songs of the grid are while a song plays: the first song and its bank in a
 // directory of their own, which becomes the working directory, and ALSA's "default" device a
 // FIFO that is never read, so that the player, once it has filled it, waits there in mid-song
@@ -134,6 +140,9 @@ class KeepPlaying final : public SongPreview {
  public:
   explicit KeepPlaying(SongPreview& preview) : preview_(preview) {}
   PreviewStatus toggle(std::string_view name) override { return preview_.toggle(name); }
+  PreviewStatus playTagged(const SongList& songs, std::size_t from) override {
+    return preview_.playTagged(songs, from);
+  }
   Watch watch() const override { return preview_.watch(); }
   std::optional<PreviewStatus> news() override { return preview_.news(); }
   void stop() noexcept override {}
@@ -186,7 +195,7 @@ void reportBytesWhilePlaying(benchmark::State& state, int songs, std::vector<Key
   }
   const PlayingStage stage;
   const DosDrive drive;
-  SoundPreview preview(drive, "", MELVANE_PLAYER);
+  SoundPreview preview(songsHere(drive), MELVANE_PLAYER);
   const PageGrid grid = gridOf(songs);
   keys.insert(keys.begin(), characterKey('p'));
   measureBytes(state, grid, keys, preview, limit);
@@ -278,14 +287,14 @@ void BM_TypedAheadCursorKeysWhilePlaying(benchmark::State& state) {
   }
   const PlayingStage stage;
   const DosDrive drive;
-  SoundPreview preview(drive, "", MELVANE_PLAYER);
+  SoundPreview preview(songsHere(drive), MELVANE_PLAYER);
   if (preview.toggle("S0001").line.rfind("Playing", 0) != 0) {
     state.SkipWithError("the song did not start");
     return;
   }
   KeepPlaying playing(preview);
   typedAheadCursorKeys(state, playing);
-  if (preview.player() == 0) state.SkipWithError("the song stopped during the keys");
+  if (!preview.watch().until) state.SkipWithError("the song stopped during the keys");
 }
 BENCHMARK(BM_TypedAheadCursorKeysWhilePlaying)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The song preview: the time from SongPlayer::start() to the first sound written to the device
 // (ALSA's "default" made a file plugin writing into a FIFO; the time the first byte can be
-// read), and from "p" typed at the program's terminal to the same; the player's processor time
+// read), and from "p" typed at the program's terminal to the same; in a run of the tagged songs,
+// from the end of one song to the first sound of the next; the player's processor time
 // while the FIFO is drained at the pace of real playing (counter "cpu_percent", of one core),
 // alone and in the program (with the program's own time, wake-ups and terminal bytes
 // meanwhile, and its wake-ups once the song is stopped); the program's own processor time,
@@ -22,11 +23,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "files/dos_drive.h"
+#include "preview/sound_preview.h"
 #include "pty_program.h"
 #include "sound/song_player.h"
 #include "sound/song_render.h"
@@ -67,6 +72,10 @@ class Stage {
   Stage& operator=(const Stage&) = delete;
 
   std::string directory() const { return root_.string(); }
+  // Another song beside the first; its path.
+  std::string addSong(const std::string& name, const std::string& bytes) const {
+    return write(name, bytes);
+  }
   const std::string& song() const noexcept { return song_; }
   const std::string& bank() const noexcept { return bank_; }
 
@@ -141,6 +150,64 @@ void StartToFirstSound(benchmark::State& state) {
   }
 }
 BENCHMARK(StartToFirstSound)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Two songs in a run of the tagged songs: the time from the moment the first has ended (its
+// player's channel at its end, which wakes the program's key wait) to the first sound of the
+// second. The FIFO is drained as fast as the sound comes.
+struct TwoTagged final : SongList {
+  std::size_t size() const noexcept override { return 2; }
+  std::string_view name(std::size_t song) const noexcept override {
+    return song == 0 ? "FIRST" : "SECOND";
+  }
+  bool tagged(std::size_t) const noexcept override { return true; }
+};
+
+void EndToNextSound(benchmark::State& state) {
+  if (!soundBuiltIn()) {
+    state.SkipWithError("built without sound");
+    return;
+  }
+  const Stage stage;
+  stage.addSong("FIRST.ROL", testing::rolSong(4));
+  stage.addSong("SECOND.ROL", testing::rolSong(4));
+  const fs::path before = fs::current_path();
+  fs::current_path(stage.directory());
+  const DosDrive drive;
+  SoundPreview preview({.drive = drive, .searchPath = "", .bank = [&] { return stage.bank(); }},
+                       MELVANE_PLAYER);
+  const TwoTagged songs;
+  std::vector<char> buffer(1 << 16);
+  for (auto _ : state) {
+    const int fifo = stage.openFifo();
+    preview.playTagged(songs, 0);
+    std::optional<Clock::time_point> ended;
+    std::optional<Clock::time_point> heard;
+    while (!heard && preview.watch().until) {
+      const auto channel = preview.watch().readable;
+      pollfd watch[2] = {{fifo, POLLIN, 0}, {channel ? channel->number() : -1, POLLIN, 0}};
+      if (::poll(watch, 2, 2000) <= 0) break;
+      const auto now = Clock::now();
+      if ((watch[0].revents & POLLIN) != 0) {
+        while (::read(fifo, buffer.data(), buffer.size()) > 0) {
+        }
+        if (ended) heard = now;
+      }
+      if ((watch[1].revents & (POLLIN | POLLHUP)) != 0) {
+        const auto news = preview.news();
+        if (news && news->line.find("(2 of 2") != std::string::npos && !ended) ended = now;
+      }
+    }
+    preview.stop();
+    ::close(fifo);
+    if (!ended || !heard) {
+      state.SkipWithError("the second song was not heard");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(*heard - *ended).count());
+  }
+  fs::current_path(before);
+}
+BENCHMARK(EndToNextSound)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The FIFO read as a sound card takes the sound, for ten seconds: the player renders ahead
 // only as far as the FIFO and ALSA's buffer hold.

@@ -9,9 +9,11 @@
 #include <utility>
 
 #include "browser/find_line.h"
+#include "browser/grid_songs.h"
 #include "browser/help_screens.h"
 #include "browser/page_view.h"
 #include "console/program_end.h"
+#include "preview/run_order.h"
 
 namespace melvane {
 
@@ -26,13 +28,15 @@ struct Browser {
   Console& console;
   PageGrid& grid;
   SongPreview& preview;
-  Cursor cursor;
-  std::string status;    // what row 24 shows of the preview; empty while the row is blank
-  bool bellDue = false;  // a refusal to ring for once the key's repaint is done
-  bool refusal = false;  // the status is a refusal, which the next key takes away
-  FindLine find;         // while open, row 24 is its own
+  Cursor cursor{};
+  std::string status{};   // what row 24 shows of the preview; empty while the row is blank
+  std::string lacking{};  // what row 25 shows: the instruments the song's bank lacks
+  bool bellDue = false;   // a refusal to ring for once the key's repaint is done
+  bool refusal = false;   // the status is a refusal, which the next key takes away
+  FindLine find{};        // while open, row 24 is its own
   // The songs in page order, made at the first find: the names never change while browsing.
-  std::optional<SongOrder> songs;
+  std::optional<SongOrder> songs{};
+  std::optional<GridSongs> tagged{};  // the songs as a run of the tagged ones goes through them
 
   GridCell& cell() { return grid.at(cursor.page, cursor.column, cursor.row); }
   const SongOrder& songOrder() {
@@ -56,6 +60,10 @@ void showRow24(Browser& browser) {
 // Row 24 is written only when what it shows changes, so that without "p" it never is.
 void showStatus(Browser& browser, const PreviewStatus& status) {
   browser.refusal = status.bell;
+  if (status.lacking != browser.lacking) {
+    browser.lacking = status.lacking;
+    writeLackingRow(browser.console, browser.lacking);
+  }
   if (status.line != browser.status) {
     browser.status = status.line;
     if (!browser.find.isOpen()) writeStatusRow(browser.console, browser.status);
@@ -77,6 +85,7 @@ void takeAwayRefusal(Browser& browser) {
 void drawPageOf(Browser& browser) {
   drawPage(browser.console, browser.grid, browser.cursor.page);
   if (!browser.status.empty() || browser.find.isOpen()) showRow24(browser);
+  if (!browser.lacking.empty()) writeLackingRow(browser.console, browser.lacking);
 }
 
 // A song that ends while the help shows is reaped at once; row 24 tells of it afterwards.
@@ -88,6 +97,7 @@ void showHelpOver(Browser& browser) {
               if (auto news = browser.preview.news()) meanwhile = std::move(news);
             }});
   if (!browser.status.empty()) writeStatusRow(browser.console, browser.status);
+  if (!browser.lacking.empty()) writeLackingRow(browser.console, browser.lacking);
   if (meanwhile) showStatus(browser, *meanwhile);
 }
 
@@ -105,8 +115,8 @@ constexpr std::uint8_t browserCode(Key key) noexcept {
 
 // The preview's and the find's keys count as their plain characters alone, so that no extended
 // key starts them: Alt+F9 (0 and 112) is no "p", Alt+V (0 and 47) no "/", Alt+F7 (0 and 110) no
-// "n".
-constexpr std::string_view CharacterOnlyKeys = "p/n";
+// "n", Ctrl+F4 (0 and 97) no "a".
+constexpr std::string_view CharacterOnlyKeys = "p/na";
 
 // PgUp and PgDn count as the extended keys alone: "I" and "Q", whose codes are theirs (73 and
 // 81), turn no page, nor do PgUp and PgDn with a modifier, which have codes of their own.
@@ -152,9 +162,23 @@ void findNext(Browser& browser) {
   }
 }
 
+// The bell when no song is tagged; a song playing then plays on.
+void playTagged(Browser& browser) {
+  const SongOrder& songs = browser.songOrder();
+  if (!browser.tagged) browser.tagged.emplace(browser.grid, songs);
+  const std::size_t from = cursorSong(browser, songs);
+  if (!firstOfRun(*browser.tagged, from)) {
+    browser.bellDue = true;
+    return;
+  }
+  showStatus(browser, browser.preview.playTagged(*browser.tagged, from));
+}
+
 void tagAndStepRight(Browser& browser) {
   browser.cell().tagFlag = !browser.cell().tagFlag;
   ++browser.cursor.column;
+  // A run's "K of N" counts the tags as they stand.
+  if (const auto news = browser.preview.tagsChanged()) showStatus(browser, *news);
 }
 
 // The last name of a page in reading order, if the page holds any.
@@ -205,6 +229,7 @@ struct KeyAction {
 constexpr KeyAction KeyActions[] = {
     {'?', showHelpOver},
     {'p', togglePreview},
+    {'a', playTagged},
     {'/', openFindLine},
     {'n', findNext},
     {keycode::Space, tagAndStepRight},
@@ -324,7 +349,7 @@ void browse(Console& console, PageGrid& grid, SongPreview& preview) {
     ~StopOnLeaving() { preview.stop(); }
   } const stopOnLeaving{preview};
   console.clearScreen();
-  Browser browser{console, grid, preview, Cursor{}, {}, false, false, {}, {}};
+  Browser browser{.console = console, .grid = grid, .preview = preview};
   drawPage(console, grid, browser.cursor.page);
   // A key that matches none, so that the first pass only paints the cursor.
   std::optional<Key> key = characterKey('1');

@@ -14,17 +14,29 @@ void paintCell(Console& console, const GridCell& cell, int row, int screenColumn
   console.printText(cell.name, Separator::EndLine);
 }
 
-void writeStatusRow(Console& console, std::string_view text) {
+namespace {
+
+void writeRow(Console& console, int row, std::size_t columns, std::string_view text) {
   const Position at = console.printPosition();
   constexpr std::uint8_t attribute =
       attributeOf(UntaggedColours.foreground, UntaggedColours.background);
   // Cell by cell at the row's start: no line end, no wrap, and the colour in force untouched
   // (the help screen shows in it).
-  console.setPrintPosition({StatusRow, 1});
-  for (std::size_t column = 0; column < StatusColumns; ++column) {
+  console.setPrintPosition({row, 1});
+  for (std::size_t column = 0; column < columns; ++column) {
     console.writeCharacter(column < text.size() ? text[column] : ' ', attribute);
   }
   console.setPrintPosition(at);
+}
+
+}  // namespace
+
+void writeStatusRow(Console& console, std::string_view text) {
+  writeRow(console, StatusRow, StatusColumns, text);
+}
+
+void writeLackingRow(Console& console, std::string_view text) {
+  writeRow(console, LackingRow, ScreenColumns, text);
 }
 
 void drawPage(Console& console, const PageGrid& grid, int page) {

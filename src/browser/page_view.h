@@ -42,6 +42,11 @@ inline constexpr int StatusColumns = ScreenColumns - 1;
 // else on the screen moves or changes colour, and the screen never scrolls.
 void writeStatusRow(Console& console, std::string_view text);
 
+// Row 25, where the preview names the instruments the song's bank lacks: written as row 24 is,
+// over all 80 columns (the renderer never wraps, so the last cell scrolls nothing).
+inline constexpr int LackingRow = 25;
+void writeLackingRow(Console& console, std::string_view text);
+
 // Leaves UntaggedColours in force.
 void drawPage(Console& console, const PageGrid& grid, int page);
 void printVertical(Console& console, std::string_view text, int startRow);

@@ -8,11 +8,12 @@
 
 #include "browser/browse.h"
 #include "catalogue/catalogue_scan.h"
+#include "driver/bank_places.h"
 #include "driver/command_line.h"
 #include "driver/help_and_version.h"
-#include "driver/sound_preview.h"
 #include "files/searched_directory.h"
 #include "playlist/playlist_writer.h"
+#include "preview/sound_preview.h"
 #include "sound/player_location.h"
 
 namespace melvane {
@@ -64,8 +65,10 @@ void mainSequence(Console& console, FileChannel& channel, DirectorySearch& searc
   {
     // The song preview lives as long as the browser; however it is left, the song is stopped.
     // Its player is the one installed with this program, and stops with it as a job.
-    SoundPreview preview(drive, paths.searchPath, playerOfThisProgram(),
-                         {sharedBanks.begin(), sharedBanks.end()});
+    const SongPlaces places{.drive = drive, .searchPath = paths.searchPath, .bank = [&] {
+                              return findBank(drive, paths.searchPath, sharedBanks);
+                            }};
+    SoundPreview preview(places, playerOfThisProgram());
     const JobStopScope stopsWithTheProgram(console, preview);
     browse(console, data->grid, preview);
   }

@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: MIT
-// How the song preview stands, and the words row 24 gives it: all the preview's texts are here.
+// How a song the player was given stands: what the player tells of it, by its channel and its
+// end. The words the program shows for each are the preview's.
 #pragma once
-
-#include <chrono>
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace melvane {
 
@@ -17,32 +13,5 @@ enum class PlayStatus {
   NoDevice,     // ALSA's default device could not be opened or failed
   NoSound,      // this build has no sound
 };
-
-// Row 24's text is lead + the song's name + tail.
-struct StatusWording {
-  std::string_view lead;
-  std::string_view tail;
-};
-
-inline constexpr StatusWording PlayingWording{"Playing ", "  (p stops)"};
-inline constexpr StatusWording NotPlayableWording{"Cannot play ", ": not a playable ROL song"};
-inline constexpr StatusWording NoBankWording{"Cannot play ", ": no instrument bank (STANDARD.BNK)"};
-inline constexpr StatusWording NoDeviceWording{"Cannot play ", ": no sound device"};
-inline constexpr StatusWording NoSoundWording{"Cannot play ", ": built without sound"};
-
-// The status line has the last column of row 24 to spare.
-inline constexpr std::size_t StatusWidth = 79;
-
-// Row 24's text for the song called `name` in that status, at most StatusWidth characters (a
-// name too long is cut); empty for Finished, which leaves the row to the browser.
-std::string statusLine(PlayStatus status, std::string_view name);
-
-// Row 24's text while the song called `name` plays: how far it has played and, once known, how
-// long it is, "Playing WALTZ  0:07 / 1:25  (p stops)"; a name too long is cut.
-std::string playingLine(std::string_view name, std::chrono::seconds played,
-                        std::optional<std::chrono::seconds> length);
-
-// Whether the status is a refusal, which the bell goes with.
-bool ringsBell(PlayStatus status) noexcept;
 
 }  // namespace melvane

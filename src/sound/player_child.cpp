@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/bank_lookup.h"
 #include "sound/pcm_output.h"
 #include "sound/player_report.h"
 #include "sound/song_meter.h"
@@ -52,7 +53,8 @@ std::optional<std::string> readWhole(const std::string& path) {
 constexpr std::int64_t SliceTicks = 8192;
 
 // Measures the song's length a slice at a time between the ticks played, so that measuring
-// never holds up the sound, and tells it to the program once known.
+// never holds up the sound, and tells it to the program once known; the instruments the bank
+// lacks are told as soon as the copy is loaded.
 class LengthTeller {
  public:
   LengthTeller(const std::string& song, const std::string& bank) : song_(song), bank_(bank) {}
@@ -63,6 +65,7 @@ class LengthTeller {
     if (!meter_) {
       // Loaded only once the first tick is on its way: the first sound does not wait for it.
       meter_.emplace(song_, bank_);
+      tell(missingRecords(instrumentsNotInBank(meter_->instruments(), bank_)));
       return;
     }
     if (!meter_->advance(SliceTicks)) return;

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "sound/player_report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <utility>
 
 namespace melvane {
 
 namespace {
 
 constexpr std::string_view LengthName = "length";
+constexpr std::string_view MissingName = "missing";
+constexpr std::string_view MoreMissingName = "missing+";
+constexpr std::string_view HexDigits = "0123456789ABCDEF";
+// An instrument's name in a song is at most 8 bytes.
+constexpr std::size_t LongestName = 8;
 
 // A hundred hours: longer than anything the player measures.
 constexpr std::int64_t LongestSong = std::int64_t{100} * 3600 * 1000;
@@ -27,6 +34,25 @@ std::size_t PlayerReports::wanted() const noexcept {
   // The length is the last record the player tells.
   if (length_) return 0;
   return ChannelLimit - taken_;
+}
+
+std::string missingRecords(const std::vector<std::string>& lacking) {
+  std::string records;
+  const std::size_t named = std::min(lacking.size(), MostMissingNamed);
+  for (std::size_t i = 0; i < named; ++i) {
+    records.append(MissingName).append(" ");
+    for (const char c : lacking[i].substr(0, LongestName)) {
+      records += HexDigits[static_cast<unsigned char>(c) >> 4];
+      records += HexDigits[static_cast<unsigned char>(c) & 0xF];
+    }
+    records += '\n';
+  }
+  if (lacking.size() > named) {
+    records.append(MoreMissingName).append(" ");
+    records += std::to_string(lacking.size() - named);
+    records += '\n';
+  }
+  return records;
 }
 
 void PlayerReports::take(std::string_view bytes) {
@@ -55,6 +81,7 @@ void PlayerReports::takeRecord(std::string_view record) {
   const std::string_view name = record.substr(0, space);
   const std::string_view value = record.substr(space + 1);
   if (name == LengthName) takeLength(value);
+  if (name == MissingName || name == MoreMissingName) takeMissing(name, value);
 }
 
 void PlayerReports::takeLength(std::string_view value) {
@@ -63,6 +90,33 @@ void PlayerReports::takeLength(std::string_view value) {
   if (error != std::errc() || at != value.data() + value.size()) return;
   if (milliseconds < 0 || milliseconds > LongestSong) return;
   length_ = std::chrono::milliseconds(milliseconds);
+}
+
+namespace {
+
+std::optional<std::string> nameOfHex(std::string_view hex) {
+  if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * LongestName) return std::nullopt;
+  std::string name;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const std::size_t high = HexDigits.find(hex[i]);
+    const std::size_t low = HexDigits.find(hex[i + 1]);
+    if (high == std::string_view::npos || low == std::string_view::npos) return std::nullopt;
+    name += static_cast<char>(high << 4 | low);
+  }
+  return name;
+}
+
+}  // namespace
+
+void PlayerReports::takeMissing(std::string_view name, std::string_view value) {
+  if (name == MoreMissingName) {
+    std::size_t more = 0;
+    const auto [at, error] = std::from_chars(value.data(), value.data() + value.size(), more);
+    if (error == std::errc() && at == value.data() + value.size()) missing_.more = more;
+    return;
+  }
+  if (missing_.names.size() >= MostMissingNamed) return;
+  if (auto instrument = nameOfHex(value)) missing_.names.push_back(std::move(*instrument));
 }
 
 }  // namespace melvane

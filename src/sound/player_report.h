@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // What the player tells the program on its channel besides its end: records, each a line of
-// text, a name, a space and a value. One so far: the song's length, "length 51234\n", in whole
-// milliseconds, told once the player has measured it; a song whose length cannot be computed
-// has none. The program reads the channel whenever it is readable and may get a record in
-// pieces. It takes no more than a player of this program tells: once every record it awaits has
-// come, or ChannelLimit bytes have, it takes nothing more, whatever a broken player writes on.
+// text, a name, a space and a value. "missing 5049414E4F31\n" names one instrument the song uses
+// and its bank lacks, its name's bytes in hex (a name may hold any byte); "missing+ 12\n" tells
+// how many more there are than were named; both come as soon as the player has loaded the song.
+// "length 51234\n" is the song's length in whole milliseconds, told last, once the player has
+// measured it; a song whose length cannot be computed has none. The program reads the channel
+// whenever it is readable and may get a record in pieces. It takes no more than a player of
+// this program tells: once every record it awaits has come, or ChannelLimit bytes have, it takes
+// nothing more, whatever a broken player writes on.
 #pragma once
 
 #include <chrono>
@@ -12,11 +15,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace melvane {
 
 // The record that tells the song's length.
 std::string lengthRecord(std::chrono::milliseconds length);
+
+// The instruments the bank lacks, as far as they are told.
+struct MissingInstruments {
+  std::vector<std::string> names;  // as the song writes them, in its order
+  std::size_t more = 0;            // how many more it lacks
+  friend bool operator==(const MissingInstruments&, const MissingInstruments&) = default;
+};
+
+// The player names at most this many: more would not fit on a row.
+inline constexpr std::size_t MostMissingNamed = 40;
+
+// The records that tell the instruments the bank lacks: one for each of the first
+// MostMissingNamed, and one for how many more.
+std::string missingRecords(const std::vector<std::string>& lacking);
 
 // The records read so far, from bytes as they come off the channel.
 class PlayerReports {
@@ -37,15 +55,18 @@ class PlayerReports {
   // The length told, once a whole record of it has come; a record that is not one (or tells a
   // length no song has) tells nothing.
   std::optional<std::chrono::milliseconds> length() const noexcept { return length_; }
+  const MissingInstruments& missing() const noexcept { return missing_; }
 
  private:
   void takeRecord(std::string_view record);
   void takeLength(std::string_view value);
+  void takeMissing(std::string_view name, std::string_view value);
 
   std::string partial_;
   bool overlong_ = false;  // the record being read is too long to be one: it is passed over
   std::size_t taken_ = 0;
   std::optional<std::chrono::milliseconds> length_;
+  MissingInstruments missing_;
 };
 
 }  // namespace melvane

@@ -10,6 +10,11 @@ SongMeter::SongMeter(std::string song, std::string bank, std::int64_t mostTicks)
   LoadedSong loaded = loadRolSong(chip_, std::move(song), std::move(bank));
   player_ = std::move(loaded.player);
   over_ = !player_;
+  if (player_) {
+    for (unsigned int i = 0; i < player_->getinstruments(); ++i) {
+      instruments_.push_back(player_->getinstrument(i));
+    }
+  }
 }
 
 SongMeter::~SongMeter() = default;

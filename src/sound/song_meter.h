@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sound/rol_loader.h"
 
@@ -19,9 +20,10 @@ namespace melvane {
 
 class SongMeter {
  public:
-  // Past this many ticks a song's length is not told. AdPlug counts a song's ticks in 16 bits,
-  // so one that has not ended within 65,536 of them never ends: its counter has come round.
-  static constexpr std::int64_t MostTicks = std::int64_t{1} << 17;
+  // Past this many ticks a song's length is not told. AdPlug ends a song on the tick its 16-bit
+  // tick count passes the time of the song's last note; in 65,536 ticks the count takes each of
+  // its values once and then comes round, so a song that has not ended by then never ends.
+  static constexpr std::int64_t MostTicks = std::int64_t{1} << 16;
 
   // mostTicks: where measuring gives up (MostTicks but in tests).
   SongMeter(std::string song, std::string bank, std::int64_t mostTicks = MostTicks);
@@ -35,6 +37,9 @@ class SongMeter {
   // The length, once measured; none while measuring, and none for a song that did not load or
   // runs past mostTicks.
   std::optional<std::chrono::milliseconds> length() const noexcept;
+  // The instruments the song names, as AdPlug's player lists them: in the song's order, each
+  // once; none for a song that did not load.
+  const std::vector<std::string>& instruments() const noexcept { return instruments_; }
 
  private:
   CSilentopl chip_;
@@ -45,6 +50,7 @@ class SongMeter {
   std::int64_t frames_ = 0;
   bool over_ = false;
   std::optional<std::chrono::milliseconds> length_;
+  std::vector<std::string> instruments_;
 };
 
 }  // namespace melvane

@@ -207,6 +207,10 @@ std::optional<std::chrono::milliseconds> SongPlayer::length() const noexcept {
   return child_ > 0 ? reports_.length() : std::nullopt;
 }
 
+MissingInstruments SongPlayer::missing() const {
+  return child_ > 0 ? reports_.missing() : MissingInstruments{};
+}
+
 bool SongPlayer::readChannel() noexcept {
   // What a broken player writes on past its records stays unread: its pipe, once full, holds
   // the player, not the program.

@@ -38,4 +38,8 @@ std::optional<std::chrono::milliseconds> SongPlayer::length() const noexcept {
   return std::nullopt;
 }
 
+MissingInstruments SongPlayer::missing() const {
+  return {};
+}
+
 }  // namespace melvane

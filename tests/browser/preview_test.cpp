@@ -10,12 +10,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/browse.h"
 #include "browser/browser_support.h"
-#include "browser/song_preview.h"
 #include "console/program_end.h"
+#include "preview/song_preview.h"
 
 namespace melvane::testing {
 namespace {
@@ -31,10 +32,19 @@ class ScriptedPreview final : public SongPreview {
 
   PreviewStatus toggle(std::string_view name) override {
     toggled.emplace_back(name);
-    if (answers.empty()) return {};
-    PreviewStatus answer = answers.front();
-    answers.pop_front();
-    return answer;
+    return nextAnswer();
+  }
+  PreviewStatus playTagged(const SongList& songs, std::size_t from) override {
+    std::string run;
+    for (std::size_t song = 0; song < songs.size(); ++song) {
+      if (songs.tagged(song)) run += std::string(songs.name(song)) + ' ';
+    }
+    runs.emplace_back(from, run);
+    return nextAnswer();
+  }
+  std::optional<PreviewStatus> tagsChanged() override {
+    ++tagChanges;
+    return std::nullopt;
   }
   Watch watch() const override { return watched; }
   std::optional<PreviewStatus> news() override {
@@ -50,11 +60,22 @@ class ScriptedPreview final : public SongPreview {
   std::map<int, PreviewStatus> newsOnCall;  // by the number of the call, from 1
   Watch watched;
   std::vector<std::string> toggled;
+  // Each run asked for: the song it starts from and the tagged songs then, each followed by a
+  // blank.
+  std::vector<std::pair<std::size_t, std::string>> runs;
+  int tagChanges = 0;
   int newsCalls = 0;
   int stops = 0;
   std::optional<Screen> screenAtFirstStop;
 
  private:
+  PreviewStatus nextAnswer() {
+    if (answers.empty()) return {};
+    PreviewStatus answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+
   const Console& console_;
 };
 
@@ -346,6 +367,80 @@ TEST(BrowsePreview, RowTwentyFourShowsWhatThePreviewSays) {
                               withStatus(pageWithCursor(run.grid, c.cursor), c.status)),
               "");
   }
+}
+
+constexpr Key A = characterKey('a');
+const PreviewStatus RunPlaying{"Playing S0003  0:00  (1 of 2, p stops)", false};
+
+// "a" asks the preview for a run of the tagged songs from the cursor's song, with the songs in
+// page order and their tags as they stand; with none tagged it rings the bell and asks nothing.
+TEST(BrowsePreview, APlaysTheTaggedSongsFromTheCursor) {
+  const struct {
+    const char* name;
+    Keys keys;
+    std::deque<PreviewStatus> answers;
+    std::vector<std::pair<std::size_t, std::string>> runs;
+    std::string status;
+    int bells;
+  } cases[] = {
+      {"from the cursor's song, tagged or not",
+       {Space, Right, Space, A},
+       {RunPlaying},
+       {{3, "S0001 S0003 "}},
+       RunPlaying.line,
+       0},
+      {"a again starts anew",
+       {Space, A, Right, A},
+       {RunPlaying, RunPlaying},
+       {{1, "S0001 "}, {2, "S0001 "}},
+       RunPlaying.line,
+       0},
+      {"nothing tagged: the bell, and nothing asked", {A}, {}, {}, "", 1},
+      {"nothing tagged while a song plays: it plays on", {P, A}, {Playing1}, {}, Playing1.line, 1},
+      {"Ctrl+F4 has the code of a and is no a", {Space, extendedKey(97)}, {}, {}, "", 0},
+      {"a refused run rings the bell", {Space, A}, {NoBank}, {{1, "S0001 "}}, NoBank.line, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrowserRun run(7);
+    run.preview.answers = c.answers;
+    run.browseKeys(c.keys);
+    EXPECT_EQ(run.preview.runs, c.runs);
+    EXPECT_EQ(run.terminal.bells, c.bells);
+    std::string row24 = c.status;
+    row24.resize(ScreenColumns, ' ');
+    EXPECT_EQ(rowText(run.console.screen(), 24), row24);
+  }
+}
+
+// Row 25 shows what the preview says the song's bank lacks, over the whole row, and comes back
+// after a page turn and the help screen; it is blank again when the preview says so.
+TEST(BrowsePreview, RowTwentyFiveShowsWhatTheBankLacks) {
+  const PreviewStatus lacking{Playing1.line, false, "Not in the bank: PIANO1, SNARE"};
+  const std::string row25 = [&] {
+    std::string row = lacking.lacking;
+    row.resize(ScreenColumns, ' ');
+    return row;
+  }();
+  BrowserRun run(200);
+  run.preview.answers = {lacking};
+  run.preview.newsOnCall = {{1, Playing1}};
+  run.browseKeys({P, IdleWake});
+  EXPECT_EQ(rowText(run.console.screen(), 25), std::string(ScreenColumns, ' '))
+      << "blank once the preview says so";
+
+  BrowserRun shown(200);
+  shown.preview.answers = {lacking};
+  shown.browseKeys(Keys{P} + times(23, Down) + Keys{Help, characterKey('x')});
+  EXPECT_EQ(rowText(shown.console.screen(), 25), row25) << "after a page turn and the help";
+  EXPECT_EQ(shown.console.screen().at(25, 80).attribute, Plain);
+}
+
+// Space tells the preview that the tags changed, so that a run's "K of N" counts them.
+TEST(BrowsePreview, SpaceTellsThePreviewTheTagsChanged) {
+  BrowserRun run(7);
+  run.browseKeys({Space, Right, Space, Space});
+  EXPECT_EQ(run.preview.tagChanges, 3);
 }
 
 // The help screen shows in the colours of the cell under the cursor: the row's colour must not

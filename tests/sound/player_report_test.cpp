@@ -115,5 +115,55 @@ TEST(PlayerReports, NoMoreIsTakenThanAPlayerTells) {
   EXPECT_EQ(told.length(), milliseconds(7000));
 }
 
+MissingInstruments missingOf(const std::vector<std::string>& reads) {
+  PlayerReports reports;
+  for (const std::string& bytes : reads) reports.take(bytes);
+  return reports.missing();
+}
+
+TEST(PlayerReports, TheInstrumentsTheBankLacksAsThePlayerWritesThem) {
+  const std::vector<std::string> names = {"PIANO1", "snare", std::string("\x01\xFFZ\n", 4)};
+  EXPECT_EQ(missingRecords({"PIANO1"}), "missing 5049414E4F31\n");
+  EXPECT_EQ(missingOf({missingRecords(names)}), (MissingInstruments{names, 0}))
+      << "any byte of a name comes through";
+  EXPECT_EQ(missingOf({missingRecords({}), lengthRecord(milliseconds(5))}), MissingInstruments{});
+
+  std::vector<std::string> many(100);
+  for (std::size_t i = 0; i < many.size(); ++i) {
+    many[i] = std::string(i % 8 + 1, static_cast<char>('A' + i % 26));
+  }
+  const MissingInstruments told = missingOf({missingRecords(many)});
+  ASSERT_EQ(told.names.size(), MostMissingNamed);
+  EXPECT_EQ(told.names.back(), many[MostMissingNamed - 1]);
+  EXPECT_EQ(told.more, 100 - MostMissingNamed);
+
+  // Told before the length, a byte at a time.
+  const std::string both = missingRecords({"SNARE"}) + lengthRecord(milliseconds(7000));
+  PlayerReports reports;
+  for (const char byte : both) reports.take(std::string(1, byte));
+  EXPECT_EQ(reports.length(), milliseconds(7000));
+  EXPECT_EQ(reports.missing(), (MissingInstruments{{"SNARE"}, 0}));
+}
+
+TEST(PlayerReports, ABadMissingRecordNamesNothing) {
+  const struct {
+    const char* what;
+    std::string record;
+  } cases[] = {
+      {"no name", "missing \n"},
+      {"an odd digit", "missing 504\n"},
+      {"not hex", "missing 50ZZ\n"},
+      {"small hex digits", "missing 5a\n"},
+      {"a name longer than 8 bytes", "missing 414141414141414141\n"},
+      {"a count that is no number", "missing+ x\n"},
+      {"a count with a sign", "missing+ -3\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(missingOf({c.record}), MissingInstruments{}) << c.what;
+  }
+  EXPECT_EQ(missingOf({"missing 5A\n"}), (MissingInstruments{{"Z"}, 0}));
+  EXPECT_EQ(missingOf({"missing+ 3\n"}), (MissingInstruments{{}, 3}));
+}
+
 }  // namespace
 }  // namespace melvane

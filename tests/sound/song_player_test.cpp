@@ -161,6 +161,27 @@ TEST_F(SongPlayerTest, StopEndsTheSongInMidCourse) {
   player_.stop();  // a second stop does nothing
 }
 
+// The player tells which instruments the song uses and the bank lacks, with the length, as it
+// plays: in the song's order, as the song writes them, letters in either case found.
+TEST_F(SongPlayerTest, TheInstrumentsTheBankLacksAreTold) {
+  Fifo fifo((temp_.path() / "capture.fifo").string());
+  captureInto(fifo.path());
+  const std::string song =
+      temp_
+          .write("MIXED.ROL", testing::songOfInstruments({"PIANO1", "sine", "SNARE", "Piano1"}, 80))
+          .string();
+  ASSERT_EQ(player_.start(song, bank_), PlayStatus::Playing);
+  ASSERT_EQ(fifo.read(BytesPerSecond / 2).size(), BytesPerSecond / 2U);
+  for (int i = 0; i < 100 && !player_.length(); ++i) {
+    ASSERT_TRUE(channelReadable());
+    EXPECT_EQ(player_.reap(), std::nullopt);
+  }
+  ASSERT_TRUE(player_.length());
+  EXPECT_EQ(player_.missing(), (MissingInstruments{{"PIANO1", "SNARE"}, 0}));
+  player_.stop();
+  EXPECT_EQ(player_.missing(), MissingInstruments{}) << "no song, nothing lacking";
+}
+
 TEST_F(SongPlayerTest, AnotherSongTakesThePlayersPlace) {
   Fifo fifo((temp_.path() / "capture.fifo").string());
   captureInto(fifo.path());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "support/rol_encoding.h"
 
@@ -34,6 +35,21 @@ inline std::string rolSong(int notes, int ticksPerNote = 3, bool percussive = fa
 // About 1.5 seconds: 4 notes of 3 ticks.
 inline std::string shortSong() {
   return rolSong(4);
+}
+
+// A song of one voice for each instrument named, each of `notes` notes of 3 ticks; the bank of
+// instrumentBank() holds SINE alone.
+inline std::string songOfInstruments(const std::vector<std::string>& names, int notes = 4) {
+  rol::Song song;
+  for (const std::string& name : names) {
+    rol::Voice voice;
+    for (int i = 0; i < notes; ++i) voice.notes.push_back({60 + i % 12, 3});
+    voice.instruments.push_back({0, name});
+    voice.volumes.push_back({0, 1.0F});
+    voice.pitches.push_back({0, 1.0F});
+    song.voices.push_back(voice);
+  }
+  return rol::encodeSong(song);
 }
 
 // A bank of one instrument, SINE: a carrier at full level that holds while the key is down,

@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "sound/play_status.h"
+#include "preview/status_words.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
 
 namespace melvane {
 
@@ -43,6 +48,14 @@ std::string minutesAndSeconds(std::chrono::seconds time) {
   return text;
 }
 
+// One format, kept whole: "and N more".
+std::string andMore(std::size_t count) {
+  constexpr const char* Format = "and %zu more";
+  std::array<char, 32> text{};
+  const int size = std::snprintf(text.data(), text.size(), Format, count);
+  return {text.data(), static_cast<std::size_t>(std::max(size, 0))};
+}
+
 }  // namespace
 
 std::string statusLine(PlayStatus status, std::string_view name) {
@@ -52,11 +65,39 @@ std::string statusLine(PlayStatus status, std::string_view name) {
 }
 
 std::string playingLine(std::string_view name, std::chrono::seconds played,
-                        std::optional<std::chrono::seconds> length) {
+                        std::optional<std::chrono::seconds> length, std::optional<RunPlace> place) {
   std::string tail = "  " + minutesAndSeconds(played);
   if (length) tail += " / " + minutesAndSeconds(*length);
-  tail += PlayingWording.tail;
+  if (place) {
+    tail.append("  (").append(std::to_string(place->number)).append(" of ");
+    tail.append(std::to_string(place->of)).append(", p stops)");
+  } else {
+    tail += PlayingWording.tail;
+  }
   return lineOf(PlayingWording.lead, name, tail);
+}
+
+std::string lackingLine(const MissingInstruments& missing) {
+  constexpr std::string_view Lead = "Not in the bank: ";
+  if (missing.names.empty() && missing.more == 0) return {};
+  std::string line(Lead);
+  const std::size_t total = missing.names.size() + missing.more;
+  for (std::size_t i = 0; i < missing.names.size(); ++i) {
+    std::string name = missing.names[i];
+    for (char& c : name) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    }
+    const std::string separator = i == 0 ? "" : ", ";
+    // What follows this name when it is the last that fits: ", and N more" for the rest.
+    const std::size_t rest = total - i - 1;
+    const std::string after = rest == 0 ? "" : ", " + andMore(rest);
+    if (line.size() + separator.size() + name.size() + after.size() > LackingWidth) {
+      return line.append(i == 0 ? "" : ", ").append(andMore(total - i));
+    }
+    line.append(separator).append(name);
+  }
+  if (missing.more > 0) line.append(", ").append(andMore(missing.more));
+  return line;
 }
 
 bool ringsBell(PlayStatus status) noexcept {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The browser's preview made real: a name of the grid becomes the song beside its bank, found by
-// the file services' rules, and what the player does becomes row 24's text. The sound goes to a
+// The browser's preview made real: a name of the grid becomes the song, found by the file
+// services' rules, played with the bank the caller finds, and what the player does becomes the
+// text of rows 24 and 25. The sound goes to a
 // file through ALSA's configuration (see support/sound_capture.h).
-#include "driver/sound_preview.h"
+#include "preview/sound_preview.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,11 +13,15 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "browser/browse.h"
+#include "files/name_lookup.h"
 #include "support/scripted_terminal.h"
 #include "support/song_fixtures.h"
 #include "support/sound_capture.h"
@@ -36,6 +41,14 @@ struct TestTime {
     return [this] { return now; };
   }
 };
+
+// The children of this thread that have not been reaped.
+std::vector<pid_t> childProcesses() {
+  std::ifstream list("/proc/self/task/" + std::to_string(::gettid()) + "/children");
+  std::vector<pid_t> children;
+  for (pid_t child = 0; list >> child;) children.push_back(child);
+  return children;
+}
 
 // Whether this process has no child at all, not even one that has ended.
 bool noChildProcess() {
@@ -68,6 +81,17 @@ class SoundPreviewTest : public ::testing::Test {
     const std::string player = sound_.write("player", "#!/bin/sh\nexec sleep 60\n").string();
     ::chmod(player.c_str(), 0700);
     return player;
+  }
+
+  // The preview of the songs at searchPath, with the bank beside them.
+  SoundPreview previewOf(
+      const std::string& searchPath, std::string player,
+      SoundPreview::Now now = [] { return WaitClock::now(); }) {
+    auto bank = [this, searchPath] {
+      return existingHostFile(searchPath + "STANDARD.BNK", drive_);
+    };
+    return SoundPreview({.drive = drive_, .searchPath = searchPath, .bank = bank},
+                        std::move(player), std::move(now));
   }
 
   // The next news, or nothing within a few seconds.
@@ -103,16 +127,15 @@ TEST_F(SoundPreviewTest, PlaysTheSongBesideItsBankToItsEnd) {
   songs_.write("SONGS/waltz.rol", testing::shortSong());
   songs_.write("SONGS/standard.bnk", testing::instrumentBank());
   TestTime time;  // standing still: the row changes only with the song's length and its end
-  SoundPreview preview(drive_, "SONGS\\", MELVANE_PLAYER, {}, time.clock());
+  SoundPreview preview = previewOf("SONGS\\", MELVANE_PLAYER, time.clock());
   EXPECT_EQ(preview.toggle("WALTZ"), Playing);
-  EXPECT_NE(preview.player(), 0);
+  EXPECT_EQ(childProcesses().size(), 1U);
   // The song's length may be told first, then its end.
   std::optional<PreviewStatus> news = awaitNews(preview);
   if (news == PreviewStatus{"Playing WALTZ  0:00 / 0:01  (p stops)", false}) {
     news = awaitNews(preview);
   }
   EXPECT_EQ(news, PreviewStatus{}) << "played to its end: the row is cleared";
-  EXPECT_EQ(preview.player(), 0);
   EXPECT_TRUE(noChildProcess());
   EXPECT_NEAR(static_cast<double>(sound_.read("sound.raw").size()), testing::bytesOfSong(12),
               testing::BytesPerSecond / 10.0);
@@ -125,12 +148,14 @@ TEST_F(SoundPreviewTest, TheSameSongStopsAndAnotherTakesItsPlace) {
   songs_.write("WALTZ.ROL", testing::rolSong(80));
   songs_.write("TANGO.ROL", testing::rolSong(80));
   songs_.write("STANDARD.BNK", testing::instrumentBank());
-  SoundPreview preview(drive_, "", MELVANE_PLAYER);
+  SoundPreview preview = previewOf("", MELVANE_PLAYER);
   ASSERT_EQ(preview.toggle("WALTZ"), Playing);
-  const pid_t first = preview.player();
+  const std::vector<pid_t> first = childProcesses();
+  ASSERT_EQ(first.size(), 1U);
   EXPECT_EQ(preview.toggle("TANGO"), (PreviewStatus{"Playing TANGO  0:00  (p stops)", false}));
-  EXPECT_NE(preview.player(), first);
-  EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), -1) << "the first reaped";
+  const std::vector<pid_t> second = childProcesses();
+  ASSERT_EQ(second.size(), 1U) << "the first reaped";
+  EXPECT_NE(second, first);
   EXPECT_EQ(preview.toggle("TANGO"), PreviewStatus{}) << "the same song again stops it";
   EXPECT_TRUE(noChildProcess());
   EXPECT_EQ(preview.news(), std::nullopt);
@@ -151,7 +176,7 @@ TEST_F(SoundPreviewTest, TheRowCountsTheSecondsPlayedAndShowsTheLength) {
   songs_.write("WALTZ.ROL", testing::rolSong(80));  // 30.125 s
   songs_.write("STANDARD.BNK", testing::instrumentBank());
   TestTime time;
-  SoundPreview preview(drive_, "", MELVANE_PLAYER, {}, time.clock());
+  SoundPreview preview = previewOf("", MELVANE_PLAYER, time.clock());
   const auto start = time.now;
   EXPECT_EQ(preview.watch().readable, std::nullopt) << "nothing watched while nothing plays";
   EXPECT_EQ(preview.watch().until, std::nullopt);
@@ -198,7 +223,7 @@ TEST_F(SoundPreviewTest, WithoutALengthTheTimeShowsAlone) {
   if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
   const std::string player = waltzAndASilentPlayer();
   TestTime time;
-  SoundPreview preview(drive_, "", player, {}, time.clock());
+  SoundPreview preview = previewOf("", player, time.clock());
   EXPECT_EQ(preview.toggle("WALTZ"), (PreviewStatus{rowOf("0:00"), false}));
   const auto start = time.now;
   time.now = start + 65s;
@@ -210,13 +235,36 @@ TEST_F(SoundPreviewTest, WithoutALengthTheTimeShowsAlone) {
   EXPECT_TRUE(noChildProcess());
 }
 
+// Row 25 names the instruments the player tells the bank lacks while the song plays, and is
+// blank again once it is stopped.
+TEST_F(SoundPreviewTest, RowTwentyFiveNamesWhatTheBankLacksWhileTheSongPlays) {
+  if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
+  songs_.write("WALTZ.ROL", testing::shortSong());
+  songs_.write("STANDARD.BNK", testing::instrumentBank());
+  const std::string player =
+      sound_
+          .write("player",
+                 "#!/bin/sh\nprintf 'missing 5049414E4F31\\nmissing 534E415245\\n' >&3\n"
+                 "exec sleep 60\n")
+          .string();
+  ::chmod(player.c_str(), 0700);
+  TestTime time;
+  SoundPreview preview = previewOf("", player, time.clock());
+  EXPECT_EQ(preview.toggle("WALTZ"), (PreviewStatus{rowOf("0:00"), false}));
+  EXPECT_EQ(awaitNews(preview),
+            (PreviewStatus{rowOf("0:00"), false, "Not in the bank: PIANO1, SNARE"}));
+  EXPECT_EQ(preview.news(), std::nullopt) << "told once";
+  EXPECT_EQ(preview.toggle("WALTZ"), PreviewStatus{}) << "stopped: both rows blank";
+  EXPECT_TRUE(noChildProcess());
+}
+
 // The browser's key wait with the real preview: a wake-up at the next second while a song
 // plays, none before "p" nor once "p" has stopped it.
 TEST_F(SoundPreviewTest, TheBrowsersWaitWakesForTheTimeOnlyWhileASongPlays) {
   if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
   const std::string player = waltzAndASilentPlayer();
   TestTime time;
-  SoundPreview preview(drive_, "", player, {}, time.clock());
+  SoundPreview preview = previewOf("", player, time.clock());
   PageGrid grid;
   grid.at(1, 1, 1).name = "WALTZ";
   // Each key wait that finds no key sleeps on what the preview names: the script wakes each
@@ -269,7 +317,7 @@ TEST_F(SoundPreviewTest, WhatIsMissingIsSaidAtOnceWithoutAPlayer) {
     const testing::WorkingDirectory in(songs.path());
     if (c.bank != nullptr) songs.write(c.bank, testing::instrumentBank());
     if (c.song != nullptr) songs.write(c.song, testing::shortSong());
-    SoundPreview preview(drive_, "", MELVANE_PLAYER);
+    SoundPreview preview = previewOf("", MELVANE_PLAYER);
     EXPECT_EQ(preview.toggle("WALTZ"), c.status);
     EXPECT_TRUE(noChildProcess());
     EXPECT_EQ(preview.news(), std::nullopt);
@@ -280,10 +328,9 @@ TEST_F(SoundPreviewTest, WhatIsMissingIsSaidAtOnceWithoutAPlayer) {
 TEST_F(SoundPreviewTest, WithoutAPlayerEverySongIsRefused) {
   songs_.write("WALTZ.ROL", testing::shortSong());
   songs_.write("STANDARD.BNK", testing::instrumentBank());
-  SoundPreview preview(drive_, "", "");
+  SoundPreview preview = previewOf("", "");
   EXPECT_EQ(preview.toggle("WALTZ"),
             (PreviewStatus{"Cannot play WALTZ: built without sound", true}));
-  EXPECT_EQ(preview.player(), 0);
   EXPECT_TRUE(noChildProcess());
   EXPECT_EQ(preview.news(), std::nullopt);
 }
@@ -292,7 +339,7 @@ TEST_F(SoundPreviewTest, WithoutSoundEverySongIsRefused) {
   if (soundBuiltIn()) GTEST_SKIP() << "built with sound";
   songs_.write("WALTZ.ROL", testing::shortSong());
   songs_.write("STANDARD.BNK", testing::instrumentBank());
-  SoundPreview preview(drive_, "", MELVANE_PLAYER);
+  SoundPreview preview = previewOf("", MELVANE_PLAYER);
   EXPECT_EQ(preview.toggle("WALTZ"),
             (PreviewStatus{"Cannot play WALTZ: built without sound", true}));
   EXPECT_TRUE(noChildProcess());

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The time a song has played, on a clock the test moves: whole seconds from the start, the
 // moment the next one comes, and the time stopped as a job left out.
-#include "driver/song_clock.h"
+#include "preview/song_clock.h"
 
 #include <gtest/gtest.h>
 

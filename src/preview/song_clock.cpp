@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "driver/song_clock.h"
+#include "preview/song_clock.h"
 
 namespace melvane {
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "sound/play_status.h"
+#include "preview/status_words.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace melvane {
 namespace {
@@ -62,6 +63,45 @@ TEST(PlayStatus, ThePlayingSongsTime) {
   const std::string line = playingLine(std::string(100, 'N'), seconds(3), seconds(200));
   EXPECT_EQ(line.size(), StatusWidth);
   EXPECT_TRUE(line.ends_with("N  0:03 / 3:20  (p stops)")) << line;
+}
+
+TEST(PlayStatus, ASongsPlaceInARunOfTheTaggedSongs) {
+  using std::chrono::seconds;
+  EXPECT_EQ(playingLine("WALTZ", seconds(7), seconds(85), RunPlace{2, 5}),
+            "Playing WALTZ  0:07 / 1:25  (2 of 5, p stops)");
+  EXPECT_EQ(playingLine("WALTZ", seconds(0), std::nullopt, RunPlace{1, 1}),
+            "Playing WALTZ  0:00  (1 of 1, p stops)");
+  const std::string line =
+      playingLine(std::string(100, 'N'), seconds(3), seconds(200), RunPlace{999, 1000});
+  EXPECT_EQ(line.size(), StatusWidth);
+  EXPECT_TRUE(line.ends_with("N  0:03 / 3:20  (999 of 1000, p stops)")) << line;
+}
+
+TEST(PlayStatus, RowTwentyFiveNamesWhatTheBankLacks) {
+  std::vector<std::string> many(20);
+  for (std::size_t i = 0; i < many.size(); ++i) many[i].assign("PIANO").append(std::to_string(i));
+  const struct {
+    const char* what;
+    MissingInstruments missing;
+    std::string line;
+  } cases[] = {
+      {"nothing lacking", {}, ""},
+      {"one", {{"PIANO1"}, 0}, "Not in the bank: PIANO1"},
+      {"two, as the song writes them", {{"PIANO1", "snare"}, 0}, "Not in the bank: PIANO1, snare"},
+      {"more than were named", {{"PIANO1"}, 3}, "Not in the bank: PIANO1, and 3 more"},
+      {"a byte that is no character",
+       {{std::string("A\x01"
+                     "B")},
+        0},
+       "Not in the bank: A?B"},
+      {"too many for the row",
+       {many, 5},
+       "Not in the bank: PIANO0, PIANO1, PIANO2, PIANO3, PIANO4, PIANO5, and 19 more"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lackingLine(c.missing), c.line) << c.what;
+    EXPECT_LE(lackingLine(c.missing).size(), LackingWidth) << c.what;
+  }
 }
 
 }  // namespace

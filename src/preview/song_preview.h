@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The song preview as the browser sees it: "p" plays the song under the cursor, and row 24
-// tells how it stands. The browser knows no sound; the driver hands it the one that plays.
+// The song preview as the browser sees it: "p" plays the song under the cursor, "a" the tagged
+// songs in turn, and row 24 tells how it stands. The browser knows no sound; the driver hands it
+// the one that plays.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,11 +13,25 @@
 
 namespace melvane {
 
-// What row 24 is to show of the preview.
+// What rows 24 and 25 are to show of the preview.
 struct PreviewStatus {
-  std::string line;   // the row's text; empty when the row is to be blank
+  std::string line;   // row 24's text; empty when the row is to be blank
   bool bell = false;  // a refusal: the song cannot be played, and the line says why
+  // Row 25's text: the instruments the song playing uses and its bank lacks; empty for none.
+  std::string lacking{};
   friend bool operator==(const PreviewStatus&, const PreviewStatus&) = default;
+};
+
+// The songs of the grid in page order, each with its tag as it stands when asked: what a run of
+// the tagged songs goes through.
+class SongList {
+ public:
+  virtual std::size_t size() const noexcept = 0;
+  virtual std::string_view name(std::size_t song) const noexcept = 0;
+  virtual bool tagged(std::size_t song) const noexcept = 0;
+
+ protected:
+  ~SongList() = default;
 };
 
 class SongPreview {
@@ -27,7 +43,14 @@ class SongPreview {
 
   // Plays the song of that name from the grid, or stops it when it is the one playing (a song
   // that plays is stopped first).
+  // A run of the tagged songs ends with it.
   virtual PreviewStatus toggle(std::string_view name) = 0;
+  // Plays the tagged songs of `songs` in turn, from `from` (see run_order.h); a song playing is
+  // stopped first. The songs are asked again whenever a song ends, so they must stay until the
+  // run is over or stop() is called.
+  virtual PreviewStatus playTagged(const SongList& songs, std::size_t from) = 0;
+  // The tags have changed: row 24 anew when it counts them (a run plays), else nothing.
+  virtual std::optional<PreviewStatus> tagsChanged() { return std::nullopt; }
   // What the browser's key wait is to wake for, so that news() may have something to tell: the
   // player's descriptor, a time to look again; nothing while no song plays.
   virtual Watch watch() const = 0;
@@ -42,6 +65,7 @@ class SongPreview {
 class NoPreview final : public SongPreview {
  public:
   PreviewStatus toggle(std::string_view) override { return {}; }
+  PreviewStatus playTagged(const SongList&, std::size_t) override { return {}; }
   Watch watch() const override { return {}; }
   std::optional<PreviewStatus> news() override { return std::nullopt; }
   void stop() noexcept override {}

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// The words row 24 gives the song preview: all the preview's texts are here.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "preview/run_order.h"
+#include "sound/play_status.h"
+#include "sound/player_report.h"
+
+namespace melvane {
+
+// Row 24's text is lead + the song's name + tail.
+struct StatusWording {
+  std::string_view lead;
+  std::string_view tail;
+};
+
+inline constexpr StatusWording PlayingWording{"Playing ", "  (p stops)"};
+inline constexpr StatusWording NotPlayableWording{"Cannot play ", ": not a playable ROL song"};
+inline constexpr StatusWording NoBankWording{"Cannot play ", ": no instrument bank (STANDARD.BNK)"};
+inline constexpr StatusWording NoDeviceWording{"Cannot play ", ": no sound device"};
+inline constexpr StatusWording NoSoundWording{"Cannot play ", ": built without sound"};
+
+// The status line has the last column of row 24 to spare.
+inline constexpr std::size_t StatusWidth = 79;
+
+// Row 24's text for the song called `name` in that status, at most StatusWidth characters (a
+// name too long is cut); empty for Finished, which leaves the row to the browser.
+std::string statusLine(PlayStatus status, std::string_view name);
+
+// Row 24's text while the song called `name` plays: how far it has played and, once known, how
+// long it is, "Playing WALTZ  0:07 / 1:25  (p stops)", and in a run of the tagged songs its
+// place among them, "Playing WALTZ  0:07 / 1:25  (2 of 5, p stops)"; a name too long is cut.
+std::string playingLine(std::string_view name, std::chrono::seconds played,
+                        std::optional<std::chrono::seconds> length,
+                        std::optional<RunPlace> place = std::nullopt);
+
+// Row 25's text for the instruments the bank lacks, "Not in the bank: PIANO1, SNARE", within
+// LackingWidth characters: as many names as fit, and then "and N more"; bytes that are no
+// character are shown as "?". Empty when it lacks none.
+inline constexpr std::size_t LackingWidth = 80;
+std::string lackingLine(const MissingInstruments& missing);
+
+// Whether the status is a refusal, which the bell goes with.
+bool ringsBell(PlayStatus status) noexcept;
+
+}  // namespace melvane

@@ -59,7 +59,7 @@ void showRow24(Browser& browser) {
 
 // Row 24 is written only when what it shows changes, so that without "p" it never is.
 void showStatus(Browser& browser, const PreviewStatus& status) {
-  browser.refusal = status.bell;
+  browser.refusal = status.bell || status.untilKey;
   if (status.lacking != browser.lacking) {
     browser.lacking = status.lacking;
     writeLackingRow(browser.console, browser.lacking);
@@ -115,8 +115,8 @@ constexpr std::uint8_t browserCode(Key key) noexcept {
 
 // The preview's and the find's keys count as their plain characters alone, so that no extended
 // key starts them: Alt+F9 (0 and 112) is no "p", Alt+V (0 and 47) no "/", Alt+F7 (0 and 110) no
-// "n", Ctrl+F4 (0 and 97) no "a".
-constexpr std::string_view CharacterOnlyKeys = "p/na";
+// "n", Ctrl+F4 (0 and 97) no "a", Ctrl+Right (0 and 116) no "t".
+constexpr std::string_view CharacterOnlyKeys = "p/nat";
 
 // PgUp and PgDn count as the extended keys alone: "I" and "Q", whose codes are theirs (73 and
 // 81), turn no page, nor do PgUp and PgDn with a modifier, which have codes of their own.
@@ -172,6 +172,15 @@ void playTagged(Browser& browser) {
     return;
   }
   showStatus(browser, browser.preview.playTagged(*browser.tagged, from));
+}
+
+// How long the tagged songs play in all, told once found.
+void measureTagged(Browser& browser) {
+  const SongOrder& songs = browser.songOrder();
+  if (!browser.tagged) browser.tagged.emplace(browser.grid, songs);
+  if (const auto answer = browser.preview.measureTagged(*browser.tagged)) {
+    showStatus(browser, *answer);
+  }
 }
 
 void tagAndStepRight(Browser& browser) {
@@ -230,6 +239,7 @@ constexpr KeyAction KeyActions[] = {
     {'?', showHelpOver},
     {'p', togglePreview},
     {'a', playTagged},
+    {'t', measureTagged},
     {'/', openFindLine},
     {'n', findNext},
     {keycode::Space, tagAndStepRight},
@@ -354,7 +364,11 @@ void browse(Console& console, PageGrid& grid, SongPreview& preview) {
   // A key that matches none, so that the first pass only paints the cursor.
   std::optional<Key> key = characterKey('1');
   for (;;) {
-    if (key) takeAwayRefusal(browser);
+    if (key) {
+      takeAwayRefusal(browser);
+      // The measuring of "t" ends unseen, and its answer goes as a refusal does.
+      if (const auto left = preview.keyCame()) showStatus(browser, *left);
+    }
     // While the find line is open every key is its own, Enter and Esc too.
     if (key && browser.find.isOpen()) {
       handleKey(browser, *key);

@@ -2,6 +2,7 @@
 #include "files/name_lookup.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "files/dos_names.h"
 #include "files/name_rules.h"
@@ -131,6 +132,89 @@ std::optional<std::string> existingHostFile(std::string_view name, const DosDriv
     // Refused or unreadable: for the one who asks, there is no such file.
   }
   return std::nullopt;
+}
+
+namespace {
+
+// A host directory read once: the entry each name a lookup may give stands for, as lookUpEntry
+// finds it.
+class ReadDirectory {
+ public:
+  // Nothing when it cannot be read: each name is then looked up alone.
+  static std::optional<ReadDirectory> read(const std::string& directory) {
+    HostResult<HostDirectory> listing = HostDirectory::open(directory);
+    if (!listing) return std::nullopt;
+    std::unordered_map<std::string, std::vector<DosEntry>> byExtension;
+    ReadDirectory read;
+    const HostError error = listing->forEach([&](std::string_view name, unsigned char type) {
+      byExtension[dosExtensionOf(name)].push_back({std::string(name), {}, type});
+      const auto form = componentForm(name);
+      if (!form) return;
+      std::string& own = read.byOwnName_[std::string(withoutEmptyExtension(*form))];
+      if (own.empty() || listsBefore(name, own)) own = name;
+    });
+    if (error && !error.nothingThere()) return std::nullopt;
+    for (auto& [extension, entries] : byExtension) {
+      assignDosNames(entries);
+      for (DosEntry& entry : entries) {
+        read.byDosName_.try_emplace(std::string(withoutEmptyExtension(entry.dosName)),
+                                    std::move(entry.hostName));
+      }
+    }
+    return read;
+  }
+
+  // The host name of the entry the component stands for, if any.
+  const std::string* find(std::string_view component) const {
+    const std::string name(withoutEmptyExtension(component));
+    if (const auto dos = byDosName_.find(name); dos != byDosName_.end()) return &dos->second;
+    if (const auto own = byOwnName_.find(name); own != byOwnName_.end()) return &own->second;
+    return nullptr;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> byDosName_;
+  std::unordered_map<std::string, std::string> byOwnName_;
+};
+
+}  // namespace
+
+std::vector<std::optional<std::string>> existingHostFiles(std::span<const std::string> names,
+                                                          const DosDrive& drive) {
+  std::vector<std::optional<std::string>> paths(names.size());
+  // By the normalised name's directory part: its host directory, read.
+  struct Directory {
+    std::string path;
+    std::optional<ReadDirectory> read;
+  };
+  std::unordered_map<std::string, std::optional<Directory>> directories;
+  const auto where = std::source_location::current();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    try {
+      const std::string normalised = normaliseName(names[i], drive, where);
+      const NameParts parts = partsOf(normalised);
+      if (parts.last.empty()) continue;  // a directory
+      const std::string key = normalised.substr(0, normalised.size() - parts.last.size());
+      auto directory = directories.find(key);
+      if (directory == directories.end()) {
+        std::optional<Directory> found;
+        if (auto path = hostDirectoryOf(drive, parts.directory, where)) {
+          found = Directory{*path, ReadDirectory::read(*path)};
+        }
+        directory = directories.emplace(key, std::move(found)).first;
+      }
+      if (!directory->second) continue;
+      const Directory& in = *directory->second;
+      if (!in.read) {
+        paths[i] = existingHostFile(names[i], drive);
+      } else if (const std::string* host = in.read->find(parts.last)) {
+        paths[i] = hostPathIn(in.path, *host);
+      }
+    } catch (const Failure&) {
+      // Refused or unreadable: for the one who asks, there is no such file.
+    }
+  }
+  return paths;
 }
 
 std::optional<std::string> existingEntryIn(const std::string& directory, std::string_view name) {

@@ -52,6 +52,11 @@ HostFile hostFileOf(const DosDrive& drive, const std::string& normalised,
 // nothing when there is none, or when the name is refused or cannot be looked up.
 std::optional<std::string> existingHostFile(std::string_view name, const DosDrive& drive);
 
+// existingHostFile of each name, with each directory read once for them all: many songs are
+// found at the cost of a few.
+std::vector<std::optional<std::string>> existingHostFiles(std::span<const std::string> names,
+                                                          const DosDrive& drive);
+
 // The host path of the existing entry of a host directory that a DOS file name (no directory)
 // stands for, by the same rules; nothing when there is none or the directory cannot be read.
 std::optional<std::string> existingEntryIn(const std::string& directory, std::string_view name);

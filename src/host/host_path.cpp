@@ -51,6 +51,19 @@ HostResult<bool> pathExists(const std::string& path) {
   return error;
 }
 
+HostResult<HostFileStamp> fileStampOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return HostError::last(HostAction::Searching);
+  constexpr std::int64_t NsPerSecond = 1'000'000'000;
+  return HostFileStamp{
+      .device = static_cast<std::uint64_t>(status.st_dev),
+      .inode = static_cast<std::uint64_t>(status.st_ino),
+      .size = static_cast<std::int64_t>(status.st_size),
+      .writtenNs =
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * NsPerSecond + status.st_mtim.tv_nsec,
+  };
+}
+
 HostResult<std::string> readLink(const std::string& path) {
   std::vector<char> buffer(FirstBufferSize);
   for (;;) {

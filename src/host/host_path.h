@@ -2,6 +2,7 @@
 // Host paths as the program builds them, and the few questions it asks the host about a path.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,18 @@ std::string directoryOf(const std::string& path);
 
 // Whether anything, even a dangling link, stands at the path.
 HostResult<bool> pathExists(const std::string& path);
+
+// What tells that a file has been written or replaced without reading it: which file it is,
+// its size and the time it was last written, to the nanosecond.
+struct HostFileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t writtenNs = 0;
+};
+
+// The stamp of the file at the path, links followed.
+HostResult<HostFileStamp> fileStampOf(const std::string& path);
 
 // What the symbolic link at the path holds, however long.
 HostResult<std::string> readLink(const std::string& path);

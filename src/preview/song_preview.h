@@ -19,6 +19,8 @@ struct PreviewStatus {
   bool bell = false;  // a refusal: the song cannot be played, and the line says why
   // Row 25's text: the instruments the song playing uses and its bank lacks; empty for none.
   std::string lacking{};
+  // News of the key that asked ("t"), which stands until the next key as a refusal does.
+  bool untilKey = false;
   friend bool operator==(const PreviewStatus&, const PreviewStatus&) = default;
 };
 
@@ -51,6 +53,13 @@ class SongPreview {
   virtual PreviewStatus playTagged(const SongList& songs, std::size_t from) = 0;
   // The tags have changed: row 24 anew when it counts them (a run plays), else nothing.
   virtual std::optional<PreviewStatus> tagsChanged() { return std::nullopt; }
+  // "t": how long the tagged songs of `songs` play in all. Row 24's answer when it is known at
+  // once; else nothing yet, and news() tells it once found, and meanwhile how far finding it
+  // has come. The songs are asked only here.
+  virtual std::optional<PreviewStatus> measureTagged(const SongList&) { return std::nullopt; }
+  // A key came: the measuring ends unseen, and the answer of "t" that stands is taken away; row
+  // 24 anew when it showed either, else nothing.
+  virtual std::optional<PreviewStatus> keyCame() { return std::nullopt; }
   // What the browser's key wait is to wake for, so that news() may have something to tell: the
   // player's descriptor, a time to look again; nothing while no song plays.
   virtual Watch watch() const = 0;

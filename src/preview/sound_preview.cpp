@@ -5,6 +5,7 @@
 #include <chrono>
 #include <utility>
 
+#include "files/file_stamp.h"
 #include "files/name_lookup.h"
 #include "preview/run_order.h"
 #include "preview/status_words.h"
@@ -13,14 +14,24 @@ namespace melvane {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 PreviewStatus statusOf(PlayStatus status, std::string_view name) {
   return {statusLine(status, name), ringsBell(status)};
 }
 
+// Row 24 tells of the measuring only once it has taken this long: most answers come sooner.
+constexpr auto MeasuringUnseen = 200ms;
+// How often the song's channel is looked at while the wait watches the measuring's.
+constexpr auto SongLook = 10ms;
+
 }  // namespace
 
 SoundPreview::SoundPreview(SongPlaces places, std::string player, Now now)
-    : places_(std::move(places)), now_(std::move(now)), player_(std::move(player)) {}
+    : places_(std::move(places)),
+      now_(std::move(now)),
+      player_(player),
+      measurer_(std::move(player)) {}
 
 PreviewStatus SoundPreview::toggle(std::string_view name) {
   run_.reset();
@@ -80,7 +91,135 @@ PlayStatus SoundPreview::start(std::string_view name) {
 }
 
 PreviewStatus SoundPreview::playingNow() const {
-  return {rowOfTime(), false, lackingLine(player_.missing())};
+  return overlaid({rowOfTime(), false, lackingLine(player_.missing())});
+}
+
+PreviewStatus SoundPreview::overlaid(PreviewStatus status) const {
+  // A refusal is news of its own.
+  if (!measureLine_ || status.bell) return status;
+  status.line = *measureLine_;
+  status.untilKey = true;
+  return status;
+}
+
+std::optional<PreviewStatus> SoundPreview::measureTagged(const SongList& songs) {
+  measurer_.stop();
+  measuring_.reset();
+  measureLine_.reset();
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    // The grid holds the song's DOS name less its ".ROL", as the search gave it.
+    if (songs.tagged(i)) names.push_back(places_.searchPath + std::string(songs.name(i)) + ".ROL");
+  }
+  const auto bank = places_.bank ? places_.bank() : std::nullopt;
+  const auto bankStamp = bank ? fileStamp(*bank) : std::nullopt;
+  Measuring measuring;
+  const auto paths = existingHostFiles(names, places_.drive);
+  for (const auto& path : paths) {
+    Measuring::Song song;
+    const auto stamp = path ? fileStamp(*path) : std::nullopt;
+    if (stamp && bankStamp && player_.available()) {
+      song.files = MeasuredFiles{*path, *stamp, *bank, *bankStamp};
+      song.found = lengths_.find(*song.files);
+    } else {
+      song.found = LengthCache::Length{};  // gone, without a bank or without a player
+    }
+    measuring.songs.push_back(std::move(song));
+  }
+  measuring.showFrom = now_() + MeasuringUnseen;
+  measuring_ = std::move(measuring);
+  if (measureRest()) return std::nullopt;
+  answer();
+  if (!player_.playing()) return overlaid({});
+  told_ = playingNow();
+  return told_;
+}
+
+bool SoundPreview::measureRest() {
+  Measuring& measuring = *measuring_;
+  measuring.asked.clear();
+  measuring.told = 0;
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < measuring.songs.size(); ++i) {
+    const Measuring::Song& song = measuring.songs[i];
+    if (song.found) continue;
+    measuring.asked.push_back(i);
+    paths.push_back(song.files->song);
+  }
+  if (paths.empty()) return false;
+  if (measurer_.measure(measuring.songs[measuring.asked.front()].files->bank, paths) ==
+      PlayStatus::Playing) {
+    return true;
+  }
+  // No player can be started: none of them can be measured.
+  for (const std::size_t i : measuring.asked) measuring.songs[i].found = LengthCache::Length{};
+  return false;
+}
+
+bool SoundPreview::measureNews() {
+  if (!measuring_) return false;
+  Measuring& measuring = *measuring_;
+  const auto ended = measurer_.reap();
+  const auto& told = measurer_.measured();
+  for (; measuring.told < told.size() && measuring.told < measuring.asked.size();
+       ++measuring.told) {
+    Measuring::Song& song = measuring.songs[measuring.asked[measuring.told]];
+    // A song written while it was measured may have been read half written: its length is not
+    // known, nor kept.
+    if (fileStamp(song.files->song) != song.files->songStamp) {
+      song.found = LengthCache::Length{};
+      continue;
+    }
+    song.found = told[measuring.told];
+    lengths_.keep(*song.files, *song.found);
+  }
+  const bool allTold = measuring.told == measuring.asked.size();
+  if (!allTold && ended) {
+    // The song it was on stopped the player (a crash, most likely): the rest go on without it.
+    // A player that cannot run measures none.
+    const bool crashed = *ended == PlayStatus::NotPlayable || *ended == PlayStatus::Finished;
+    for (std::size_t i = measuring.told; i < measuring.asked.size(); ++i) {
+      if (i == measuring.told || !crashed) {
+        measuring.songs[measuring.asked[i]].found = LengthCache::Length{};
+      }
+    }
+    if (crashed && measureRest()) return false;
+  }
+  if (allTold || ended) {
+    answer();
+    return true;
+  }
+  if (now_() < measuring.showFrom) return false;
+  std::size_t found = 0;
+  for (const Measuring::Song& song : measuring.songs) found += song.found ? 1 : 0;
+  std::string line = measuringLine(found, measuring.songs.size());
+  if (line == measureLine_) return false;
+  measureLine_ = std::move(line);
+  return true;
+}
+
+void SoundPreview::answer() {
+  measurer_.stop();
+  std::chrono::milliseconds total{0};
+  std::size_t unknown = 0;
+  for (const Measuring::Song& song : measuring_->songs) {
+    if (song.found && *song.found) {
+      total += **song.found;
+    } else {
+      ++unknown;
+    }
+  }
+  measureLine_ = taggedLengthLine(measuring_->songs.size(), total, unknown);
+  measuring_.reset();
+}
+
+std::optional<PreviewStatus> SoundPreview::keyCame() {
+  measurer_.stop();
+  measuring_.reset();
+  if (!std::exchange(measureLine_, std::nullopt)) return std::nullopt;
+  if (!player_.playing()) return PreviewStatus{};
+  told_ = playingNow();
+  return told_;
 }
 
 std::string SoundPreview::rowOfTime() const {
@@ -95,12 +234,30 @@ std::string SoundPreview::rowOfTime() const {
 }
 
 Watch SoundPreview::watch() const {
-  if (!player_.playing()) return {};
-  return {Descriptor(player_.channel()), clock_.nextSecond(now_())};
+  Watch song;
+  if (player_.playing()) song = {Descriptor(player_.channel()), clock_.nextSecond(now_())};
+  if (!measuring_) return song;
+  Watch both{Descriptor(measurer_.channel()), std::nullopt};
+  if (!measureLine_) both.until = measuring_->showFrom;
+  if (song.readable) {
+    const auto look = std::min(*song.until, now_() + SongLook);
+    both.until = both.until ? std::min(*both.until, look) : look;
+  }
+  return both;
 }
 
 std::optional<PreviewStatus> SoundPreview::news() {
-  if (!player_.playing()) return std::nullopt;
+  const bool measured = measureNews();
+  if (player_.playing()) {
+    if (auto song = songNews()) return overlaid(std::move(*song));
+  }
+  if (!measured) return std::nullopt;
+  if (!player_.playing()) return overlaid({});
+  told_ = playingNow();
+  return told_;
+}
+
+std::optional<PreviewStatus> SoundPreview::songNews() {
   if (const auto ended = player_.reap()) {
     if (!run_) return statusOf(*ended, playing_);
     if (*ended == PlayStatus::Finished) {
@@ -118,17 +275,22 @@ std::optional<PreviewStatus> SoundPreview::news() {
 
 void SoundPreview::beforeStop() noexcept {
   player_.pause();
+  measurer_.pause();
   clock_.pause(now_());
 }
 
 void SoundPreview::afterContinue() noexcept {
   clock_.resume(now_());
   player_.resume();
+  measurer_.resume();
 }
 
 void SoundPreview::stop() noexcept {
   run_.reset();
   player_.stop();
+  measurer_.stop();
+  measuring_.reset();
+  measureLine_.reset();
 }
 
 }  // namespace melvane

@@ -56,7 +56,40 @@ std::string andMore(std::size_t count) {
   return {text.data(), static_cast<std::size_t>(std::max(size, 0))};
 }
 
+// A time as minutes and seconds, and from an hour on as hours, minutes and seconds: "3:41",
+// "1:02:05".
+std::string hoursMinutesAndSeconds(std::chrono::seconds time) {
+  const long long total = time.count() < 0 ? 0 : time.count();
+  constexpr long long Hour = 3600;
+  if (total < Hour) return minutesAndSeconds(time);
+  std::string minutes = minutesAndSeconds(std::chrono::seconds(total % Hour));
+  if (minutes.size() < 5) minutes.insert(0, "0");
+  return std::to_string(total / Hour) + ":" + minutes;
+}
+
+// The format with its numbers and text filled in, kept whole.
+template <typename... Values>
+std::string formatted(const char* format, Values... values) {
+  std::array<char, 96> text{};
+  const int size = std::snprintf(text.data(), text.size(), format, values...);
+  return {text.data(), std::min(static_cast<std::size_t>(std::max(size, 0)), text.size() - 1)};
+}
+
 }  // namespace
+
+std::string taggedLengthLine(std::size_t tagged, std::chrono::milliseconds total,
+                             std::size_t unknown) {
+  if (tagged == 0) return "No song tagged";
+  const std::string time = hoursMinutesAndSeconds(std::chrono::floor<std::chrono::seconds>(total));
+  std::string line = tagged == 1 ? formatted("1 song tagged, %s in all", time.c_str())
+                                 : formatted("%zu songs tagged, %s in all", tagged, time.c_str());
+  if (unknown > 0) line += formatted(", %zu cannot be played", unknown);
+  return line;
+}
+
+std::string measuringLine(std::size_t found, std::size_t of) {
+  return formatted("Measuring %zu of %zu songs", found, of);
+}
 
 std::string statusLine(PlayStatus status, std::string_view name) {
   const StatusWording* wording = wordingOf(status);

@@ -46,6 +46,15 @@ std::string playingLine(std::string_view name, std::chrono::seconds played,
 inline constexpr std::size_t LackingWidth = 80;
 std::string lackingLine(const MissingInstruments& missing);
 
+// Row 24's answer to "t": how long the tagged songs play in all, "5 songs tagged, 3:41 in all"
+// (H:MM:SS from an hour on), with ", 2 cannot be played" for those whose length is not known
+// (`unknown` of them); "No song tagged" with none.
+std::string taggedLengthLine(std::size_t tagged, std::chrono::milliseconds total,
+                             std::size_t unknown);
+
+// Row 24 while the tagged songs' lengths are being found: "Measuring 12 of 40 songs".
+std::string measuringLine(std::size_t found, std::size_t of);
+
 // Whether the status is a refusal, which the bell goes with.
 bool ringsBell(PlayStatus status) noexcept;
 

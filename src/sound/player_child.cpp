@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sound/bank_lookup.h"
@@ -47,6 +49,18 @@ std::optional<std::string> readWhole(const std::string& path) {
   return bytes;
 }
 
+// Nothing is told when the program has let the channel go (it has stopped the song); false then.
+bool tell(const std::string& record) noexcept {
+  std::size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t n = ::write(PlayerChannel, record.data() + done, record.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 // The song's ticks measured after each one played: a slice costs well under a millisecond (about
 // 0.05 us a tick of one voice on a silent chip), far within the sound device's 80 ms of buffer.
 // A ROL voice holds at most 65,535 ticks, so every song is measured within a few ticks played.
@@ -75,17 +89,6 @@ class LengthTeller {
   }
 
  private:
-  // Nothing is told when the program has let the channel go (it has stopped the song).
-  static void tell(const std::string& record) noexcept {
-    std::size_t done = 0;
-    while (done < record.size()) {
-      const ssize_t n = ::write(PlayerChannel, record.data() + done, record.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      done += static_cast<std::size_t>(n);
-    }
-  }
-
   const std::string& song_;
   const std::string& bank_;
   std::optional<SongMeter> meter_;
@@ -121,7 +124,32 @@ PlayerExit play(const std::string& songPath, const std::string& bankPath) {
   return PlayerExit::Finished;
 }
 
+// The song's length on a silent chip, whole; none when it cannot be played or never ends.
+std::optional<std::chrono::milliseconds> lengthOf(const std::string& path,
+                                                  const std::string& bank) {
+  std::optional<std::string> song = readWhole(path);
+  if (!song) return std::nullopt;
+  SongMeter meter(std::move(*song), bank);
+  while (!meter.advance(SongMeter::MostTicks)) {
+  }
+  return meter.length();
+}
+
 }  // namespace
+
+PlayerExit measureSongs(const std::string& bank, const std::vector<std::string>& songs) noexcept {
+  const std::string bankBytes = bank.empty() ? std::string() : readWhole(bank).value_or("");
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    std::optional<std::chrono::milliseconds> length;
+    try {
+      length = lengthOf(songs[i], bankBytes);
+    } catch (const std::exception&) {
+      // Out of memory on a hostile song, most likely: its length cannot be known.
+    }
+    if (!tell(measuredRecord(i, length))) return PlayerExit::Finished;
+  }
+  return PlayerExit::Finished;
+}
 
 PlayerExit playSong(const std::string& song, const std::string& bank) noexcept {
   try {

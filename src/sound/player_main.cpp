@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: MIT
 // melvane-player SONG BANK: plays the song with the instrument bank (BANK empty when there is
-// none) on ALSA's default device, and ends with a PlayerExit status. The program starts it in the
-// child it forks for each song, with the terminal and its own files already out of reach, and
-// the writing end of its channel to the program at descriptor 3.
+// none) on ALSA's default device, and ends with a PlayerExit status. melvane-player --measure
+// BANK SONG...: measures the songs' lengths alone, without a sound device, and tells each. The
+// program starts it in the child it forks for each song, with the terminal and its own files
+// already out of reach, and the writing end of its channel to the program at descriptor 3.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "sound/player_child.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: melvane-player SONG BANK\n", stderr);
+  const bool measure = argc >= 3 && std::string_view(argv[1]) == "--measure";
+  if (argc != 3 && !measure) {
+    std::fputs("usage: melvane-player SONG BANK\n       melvane-player --measure BANK SONG...\n",
+               stderr);
     return 64;  // EX_USAGE
   }
   // The channel's end tells the program that the player has ended: nothing it starts (a plugin
@@ -24,5 +30,9 @@ int main(int argc, char** argv) {
   // A hostile song that crashes the player leaves no core file in the user's directory.
   const rlimit noCore{0, 0};
   ::setrlimit(RLIMIT_CORE, &noCore);
+  if (measure) {
+    const std::vector<std::string> songs(argv + 3, argv + argc);
+    return static_cast<int>(melvane::measureSongs(argv[2], songs));
+  }
   return static_cast<int>(melvane::playSong(argv[1], argv[2]));
 }

@@ -13,6 +13,8 @@ namespace {
 constexpr std::string_view LengthName = "length";
 constexpr std::string_view MissingName = "missing";
 constexpr std::string_view MoreMissingName = "missing+";
+constexpr std::string_view MeasuredName = "measured";
+constexpr std::string_view UnmeasuredName = "unmeasured";
 constexpr std::string_view HexDigits = "0123456789ABCDEF";
 // An instrument's name in a song is at most 8 bytes.
 constexpr std::size_t LongestName = 8;
@@ -84,12 +86,82 @@ void PlayerReports::takeRecord(std::string_view record) {
   if (name == MissingName || name == MoreMissingName) takeMissing(name, value);
 }
 
+namespace {
+
+// A whole number, all of the text and nothing after it.
+template <typename Number>
+std::optional<Number> wholeNumber(std::string_view text) {
+  Number number{};
+  const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || at != text.data() + text.size()) return std::nullopt;
+  return number;
+}
+
+// A length a song may have.
+std::optional<std::chrono::milliseconds> lengthOf(std::string_view text) {
+  const auto milliseconds = wholeNumber<std::int64_t>(text);
+  if (!milliseconds || *milliseconds < 0 || *milliseconds > LongestSong) return std::nullopt;
+  return std::chrono::milliseconds(*milliseconds);
+}
+
+}  // namespace
+
 void PlayerReports::takeLength(std::string_view value) {
-  std::int64_t milliseconds = -1;
-  const auto [at, error] = std::from_chars(value.data(), value.data() + value.size(), milliseconds);
-  if (error != std::errc() || at != value.data() + value.size()) return;
-  if (milliseconds < 0 || milliseconds > LongestSong) return;
-  length_ = std::chrono::milliseconds(milliseconds);
+  if (const auto length = lengthOf(value)) length_ = length;
+}
+
+std::string measuredRecord(std::size_t song, std::optional<std::chrono::milliseconds> length) {
+  std::string record(length ? MeasuredName : UnmeasuredName);
+  record += ' ';
+  record += std::to_string(song);
+  if (length) {
+    record += ' ';
+    record += std::to_string(length->count());
+  }
+  record += '\n';
+  return record;
+}
+
+std::size_t MeasureReports::wanted() const noexcept {
+  if (lengths_.size() >= songs_) return 0;
+  // Every record of every song at its longest, with its end of line.
+  const std::size_t limit = songs_ * (LongestRecord + 1);
+  return taken_ < limit ? limit - taken_ : 0;
+}
+
+void MeasureReports::take(std::string_view bytes) {
+  bytes = bytes.substr(0, wanted());
+  taken_ += bytes.size();
+  while (!bytes.empty() && !complete()) {
+    const std::size_t end = bytes.find('\n');
+    const std::string_view piece = bytes.substr(0, end);
+    if (!overlong_ && partial_.size() + piece.size() <= LongestRecord) {
+      partial_ += piece;
+    } else {
+      overlong_ = true;
+      partial_.clear();
+    }
+    if (end == std::string_view::npos) return;
+    if (!overlong_) takeRecord(partial_);
+    partial_.clear();
+    overlong_ = false;
+    bytes.remove_prefix(end + 1);
+  }
+}
+
+void MeasureReports::takeRecord(std::string_view record) {
+  const std::size_t space = record.find(' ');
+  if (space == std::string_view::npos) return;
+  const std::string_view name = record.substr(0, space);
+  std::string_view rest = record.substr(space + 1);
+  const std::size_t second = rest.find(' ');
+  const auto song = wholeNumber<std::size_t>(rest.substr(0, second));
+  if (!song || *song != lengths_.size()) return;
+  if (name == UnmeasuredName && second == std::string_view::npos) {
+    lengths_.emplace_back();
+  } else if (name == MeasuredName && second != std::string_view::npos) {
+    if (const auto length = lengthOf(rest.substr(second + 1))) lengths_.emplace_back(length);
+  }
 }
 
 namespace {
@@ -110,9 +182,7 @@ std::optional<std::string> nameOfHex(std::string_view hex) {
 
 void PlayerReports::takeMissing(std::string_view name, std::string_view value) {
   if (name == MoreMissingName) {
-    std::size_t more = 0;
-    const auto [at, error] = std::from_chars(value.data(), value.data() + value.size(), more);
-    if (error == std::errc() && at == value.data() + value.size()) missing_.more = more;
+    if (const auto more = wholeNumber<std::size_t>(value)) missing_.more = *more;
     return;
   }
   if (missing_.names.size() >= MostMissingNamed) return;

@@ -69,4 +69,40 @@ class PlayerReports {
   MissingInstruments missing_;
 };
 
+// What the player measuring songs (melvane-player --measure) tells, one record a song, in the
+// order given: "measured 4 51234\n", the fifth song's length in whole milliseconds, or
+// "unmeasured 4\n" for one whose length cannot be known.
+std::string measuredRecord(std::size_t song, std::optional<std::chrono::milliseconds> length);
+
+// The lengths read so far from a measuring player's channel, from bytes as they come. A record
+// counts only in its turn (the next song's, with a length a song may have), so that a wrong
+// length is never taken. It takes no more than such a player tells for its songs.
+class MeasureReports {
+ public:
+  // Longer than any record, its end of line left out.
+  static constexpr std::size_t LongestRecord = 40;
+
+  explicit MeasureReports(std::size_t songs = 0) noexcept : songs_(songs) {}
+
+  void take(std::string_view bytes);
+  // How many more bytes it takes: none once every song has been told, or once as many bytes as
+  // the longest records of them all have come.
+  std::size_t wanted() const noexcept;
+  bool complete() const noexcept { return wanted() == 0; }
+
+  // The songs told so far, in order: each one's length, none where it cannot be known.
+  const std::vector<std::optional<std::chrono::milliseconds>>& lengths() const noexcept {
+    return lengths_;
+  }
+
+ private:
+  void takeRecord(std::string_view record);
+
+  std::size_t songs_;
+  std::string partial_;
+  bool overlong_ = false;
+  std::size_t taken_ = 0;
+  std::vector<std::optional<std::chrono::milliseconds>> lengths_;
+};
+
 }  // namespace melvane

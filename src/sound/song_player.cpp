@@ -74,8 +74,7 @@ void leaveTerminal(int channel) noexcept {
 
 // Run in the child just forked, with every signal blocked by the parent, whose process is
 // `parent`; only calls that are safe after a fork.
-[[noreturn]] void becomePlayer(const std::array<char*, 4>& argv, pid_t parent,
-                               int channel) noexcept {
+[[noreturn]] void becomePlayer(char* const* argv, pid_t parent, int channel) noexcept {
   takeDefaultSignals();
   // Should the program die, the song ends with it; this outlives the execve. It may have died
   // before this was asked for. SIGKILL, as the program stops its player with itself: a stopped
@@ -87,7 +86,7 @@ void leaveTerminal(int channel) noexcept {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   // The environment goes with it: ALSA's configuration may be chosen there.
-  ::execv(argv[0], argv.data());
+  ::execv(argv[0], argv);
   // _exit: the parent's atexit handlers and buffered output are not the child's to run.
   ::_exit(static_cast<int>(PlayerExit::NotStarted));
 }
@@ -135,12 +134,28 @@ bool SongPlayer::available() const noexcept {
 PlayStatus SongPlayer::start(const std::string& song, const std::string& bank) {
   stop();
   if (!available()) return PlayStatus::NoSound;
+  measuring_ = false;
+  reports_ = {};
+  return launch({song, bank});
+}
+
+PlayStatus SongPlayer::measure(const std::string& bank, const std::vector<std::string>& songs) {
+  stop();
+  if (!available()) return PlayStatus::NoSound;
+  std::vector<std::string> args{"--measure", bank};
+  args.insert(args.end(), songs.begin(), songs.end());
+  measuring_ = true;
+  measured_ = MeasureReports(songs.size());
+  return launch(std::move(args));
+}
+
+PlayStatus SongPlayer::launch(std::vector<std::string> args) {
   const pid_t parent = ::getpid();
   // Made before the fork: the child allocates nothing. execv takes no const, but changes nothing.
   std::string player = player_;
-  std::string songArg = song;
-  std::string bankArg = bank;
-  const std::array<char*, 4> argv = {player.data(), songArg.data(), bankArg.data(), nullptr};
+  std::vector<char*> argv{player.data()};
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   // Out of descriptors, processes or memory: to the user, the sound cannot be had.
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return PlayStatus::NoDevice;
@@ -158,7 +173,7 @@ PlayStatus SongPlayer::start(const std::string& song, const std::string& bank) {
   sigfillset(&all);
   ::sigprocmask(SIG_SETMASK, &all, &previous);
   const pid_t pid = ::fork();
-  if (pid == 0) becomePlayer(argv, parent, ends[1]);
+  if (pid == 0) becomePlayer(argv.data(), parent, ends[1]);
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   ::close(ends[1]);
   if (pid < 0) {
@@ -169,7 +184,6 @@ PlayStatus SongPlayer::start(const std::string& song, const std::string& bank) {
   child_ = pid;
   channel_ = ends[0];
   endWatch_ = endWatch;
-  reports_ = {};
   return PlayStatus::Playing;
 }
 
@@ -204,25 +218,31 @@ bool SongPlayer::playerHasEnded() const noexcept {
 }
 
 std::optional<std::chrono::milliseconds> SongPlayer::length() const noexcept {
-  return child_ > 0 ? reports_.length() : std::nullopt;
+  return child_ > 0 && !measuring_ ? reports_.length() : std::nullopt;
 }
 
 MissingInstruments SongPlayer::missing() const {
-  return child_ > 0 ? reports_.missing() : MissingInstruments{};
+  return child_ > 0 && !measuring_ ? reports_.missing() : MissingInstruments{};
 }
 
 bool SongPlayer::readChannel() noexcept {
   // What a broken player writes on past its records stays unread: its pipe, once full, holds
   // the player, not the program.
-  if (reports_.complete()) return channelEnded();
+  if (recordsIn()) return channelEnded();
   std::array<char, ReadAtOnce> told;
+  const std::size_t wanted = measuring_ ? measured_.wanted() : reports_.wanted();
   ssize_t count = 0;
   do {
-    count = ::read(channel_, told.data(), std::min(told.size(), reports_.wanted()));
+    count = ::read(channel_, told.data(), std::min(told.size(), wanted));
   } while (count < 0 && errno == EINTR);
   if (count > 0) {
     try {
-      reports_.take({told.data(), static_cast<std::size_t>(count)});
+      const std::string_view bytes{told.data(), static_cast<std::size_t>(count)};
+      if (measuring_) {
+        measured_.take(bytes);
+      } else {
+        reports_.take(bytes);
+      }
     } catch (const std::bad_alloc&) {
       // A record of a few bytes that cannot be kept: the length is not told.
     }

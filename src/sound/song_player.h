@@ -16,6 +16,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sound/play_status.h"
 #include "sound/player_report.h"
@@ -40,6 +41,18 @@ class SongPlayer {
   // player, where nothing is started; NoDevice when no process can be started. Why a started song
   // could not play comes later, from reap().
   PlayStatus start(const std::string& song, const std::string& bank);
+
+  // Stops the song playing, if any, and starts measuring the songs at the host paths `songs`
+  // with the bank at `bank`: the player without a sound device, which tells each song's length
+  // in turn (measured()). Returns at once, as start() does; reap() tells its end, Finished once
+  // it has told them all.
+  PlayStatus measure(const std::string& bank, const std::vector<std::string>& songs);
+
+  // The lengths told so far by the player measuring, in the songs' order (none where a song's
+  // length cannot be known); they stay until the next start() or measure().
+  const std::vector<std::optional<std::chrono::milliseconds>>& measured() const noexcept {
+    return measured_.lengths();
+  }
 
   // Ends the song playing and waits for its process to be gone. Nothing when none plays.
   void stop() noexcept;
@@ -68,7 +81,7 @@ class SongPlayer {
   // and at its end, once the player and all it started have ended or let the channel go. Once
   // they have come (or as much as a player tells), a descriptor readable at the channel's end
   // alone, so that whatever a broken player writes on wakes nothing. reap() reads it.
-  int channel() const noexcept { return reports_.complete() ? endWatch_ : channel_; }
+  int channel() const noexcept { return recordsIn() ? endWatch_ : channel_; }
 
   // Whether songs can be played at all: sound built in, and a player to start.
   bool available() const noexcept;
@@ -80,6 +93,12 @@ class SongPlayer {
   pid_t child() const noexcept { return child_; }
 
  private:
+  // Forks and starts the player with these arguments.
+  PlayStatus launch(std::vector<std::string> args);
+  // Whether every record awaited has come, or as much as a player tells.
+  bool recordsIn() const noexcept {
+    return measuring_ ? measured_.complete() : reports_.complete();
+  }
   // Ends the player's whole group and reaps the player; gives its wait status.
   int end() noexcept;
   // Takes a bounded part of what the channel holds, or once its records are in looks only for
@@ -96,6 +115,8 @@ class SongPlayer {
   int endWatch_ = -1;  // an epoll set of the channel, ready at its end alone; while playing()
   bool childStatusIgnored_ = false;  // SIGCHLD was ignored before this player was made
   PlayerReports reports_;            // what the player of the song playing has told
+  bool measuring_ = false;           // the player started measures songs, and plays none
+  MeasureReports measured_;          // what the player measuring has told
 };
 
 }  // namespace melvane

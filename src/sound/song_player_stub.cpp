@@ -24,6 +24,10 @@ PlayStatus SongPlayer::start(const std::string&, const std::string&) {
   return PlayStatus::NoSound;
 }
 
+PlayStatus SongPlayer::measure(const std::string&, const std::vector<std::string>&) {
+  return PlayStatus::NoSound;
+}
+
 void SongPlayer::stop() noexcept {}
 
 void SongPlayer::pause() noexcept {}

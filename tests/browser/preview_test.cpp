@@ -42,6 +42,18 @@ class ScriptedPreview final : public SongPreview {
     runs.emplace_back(from, run);
     return nextAnswer();
   }
+  std::optional<PreviewStatus> measureTagged(const SongList& songs) override {
+    std::string tagged;
+    for (std::size_t song = 0; song < songs.size(); ++song) {
+      if (songs.tagged(song)) tagged += std::string(songs.name(song)) + ' ';
+    }
+    measured.push_back(tagged);
+    return measureAnswer;
+  }
+  std::optional<PreviewStatus> keyCame() override {
+    if (measured.empty()) return std::nullopt;
+    return std::exchange(afterKey, std::nullopt);
+  }
   std::optional<PreviewStatus> tagsChanged() override {
     ++tagChanges;
     return std::nullopt;
@@ -63,6 +75,9 @@ class ScriptedPreview final : public SongPreview {
   // Each run asked for: the song it starts from and the tagged songs then, each followed by a
   // blank.
   std::vector<std::pair<std::size_t, std::string>> runs;
+  std::optional<PreviewStatus> measureAnswer;  // what "t" answers at once
+  std::optional<PreviewStatus> afterKey;       // what keyCame() gives, once, after a "t"
+  std::vector<std::string> measured;  // the tagged songs at each "t", each followed by a blank
   int tagChanges = 0;
   int newsCalls = 0;
   int stops = 0;
@@ -410,6 +425,87 @@ TEST(BrowsePreview, APlaysTheTaggedSongsFromTheCursor) {
     std::string row24 = c.status;
     row24.resize(ScreenColumns, ' ');
     EXPECT_EQ(rowText(run.console.screen(), 24), row24);
+  }
+}
+
+// "t" asks the preview how long the tagged songs play; its answer, or what it tells meanwhile,
+// stands on row 24 until the next key, which the preview is told of first.
+TEST(BrowsePreview, TTellsHowLongTheTaggedSongsPlay) {
+  constexpr Key T = characterKey('t');
+  const PreviewStatus answer{"2 songs tagged, 0:03 in all", false, "", true};
+  const PreviewStatus measuring{"Measuring 1 of 2 songs", false, "", true};
+  const struct {
+    const char* name;
+    Keys keys;
+    std::optional<PreviewStatus> atOnce;
+    std::map<int, PreviewStatus> news;
+    std::optional<PreviewStatus> afterKey;
+    std::vector<std::string> measured;
+    std::string status;
+    GridPlace cursor;
+  } cases[] = {
+      {"the answer at once",
+       {Space, Space, Left, T},
+       answer,
+       {},
+       {},
+       {"S0001 S0002 "},
+       answer.line,
+       {1, 2, 1}},
+      {"the answer goes with the next key",
+       {Space, Space, T, Left},
+       answer,
+       {},
+       PreviewStatus{},
+       {"S0001 S0002 "},
+       "",
+       {1, 2, 1}},
+      {"the next key gives the row back to the song playing",
+       {Space, T, Right},
+       answer,
+       {},
+       Playing1,
+       {"S0001 "},
+       Playing1.line,
+       {1, 3, 1}},
+      {"the measuring told, then its answer",
+       {T, IdleWake, IdleWake},
+       std::nullopt,
+       {{1, measuring}, {2, answer}},
+       {},
+       {""},
+       answer.line,
+       {1, 1, 1}},
+      {"a key ends the measuring",
+       {T, IdleWake, Right},
+       std::nullopt,
+       {{1, measuring}},
+       PreviewStatus{},
+       {""},
+       "",
+       {1, 2, 1}},
+      {"Ctrl+Right has the code of t and is no t",
+       {Space, extendedKey(116)},
+       answer,
+       {},
+       {},
+       {},
+       "",
+       {1, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrowserRun run(7);
+    run.preview.measureAnswer = c.atOnce;
+    run.preview.newsOnCall = c.news;
+    run.preview.afterKey = c.afterKey;
+    run.browseKeys(c.keys);
+    EXPECT_EQ(run.preview.measured, c.measured);
+    EXPECT_EQ(run.terminal.bells, 0);
+    // The page, its tags and the highlight as the keys left them, and row 24 as the preview said.
+    EXPECT_EQ(firstDifference(run.console.screen(),
+                              withStatus(pageWithCursor(run.grid, c.cursor), c.status)),
+              "");
   }
 }
 

@@ -165,5 +165,63 @@ TEST(PlayerReports, ABadMissingRecordNamesNothing) {
   EXPECT_EQ(missingOf({"missing+ 3\n"}), (MissingInstruments{{}, 3}));
 }
 
+// A measuring player's records: each song's length in its turn, none for a song whose length
+// cannot be known, and nothing that is out of turn or no such record.
+using Lengths = std::vector<std::optional<milliseconds>>;
+
+Lengths measuredOf(std::size_t songs, const std::vector<std::string>& reads) {
+  MeasureReports reports(songs);
+  for (const std::string& bytes : reads) reports.take(bytes);
+  return reports.lengths();
+}
+
+TEST(MeasureReports, EachSongInItsTurn) {
+  EXPECT_EQ(measuredRecord(4, milliseconds(51234)), "measured 4 51234\n");
+  EXPECT_EQ(measuredRecord(0, std::nullopt), "unmeasured 0\n");
+  const std::string all = measuredRecord(0, milliseconds(1500)) + measuredRecord(1, std::nullopt) +
+                          measuredRecord(2, milliseconds(0));
+  const Lengths lengths{milliseconds(1500), std::nullopt, milliseconds(0)};
+  EXPECT_EQ(measuredOf(3, {all}), lengths);
+  std::vector<std::string> bytes;
+  for (const char byte : all) bytes.emplace_back(1, byte);
+  EXPECT_EQ(measuredOf(3, bytes), lengths) << "a byte at a time";
+}
+
+TEST(MeasureReports, WhatIsOutOfTurnOrNoRecordTellsNothing) {
+  const struct {
+    const char* name;
+    std::vector<std::string> reads;
+    Lengths lengths;
+  } cases[] = {
+      {"out of turn", {"measured 1 5000\n"}, {}},
+      {"the same song twice", {"measured 0 5000\nmeasured 0 6000\n"}, {milliseconds(5000)}},
+      {"no end of line", {"measured 0 5000"}, {}},
+      {"no length", {"measured 0\n"}, {}},
+      {"a length where none is", {"unmeasured 0 5000\n"}, {}},
+      {"a sign", {"measured 0 -5000\n", "measured -0 5000\n"}, {}},
+      {"over a hundred hours", {"measured 0 360000001\n"}, {}},
+      {"another word", {"length 5000\nmeasured  0 5000\n"}, {}},
+      {"too long a line", {"measured 0 " + std::string(60, '1') + "\n"}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(measuredOf(2, c.reads), c.lengths) << c.name;
+  }
+}
+
+TEST(MeasureReports, NoMoreIsTakenThanThePlayerTellsOfItsSongs) {
+  MeasureReports reports(2);
+  EXPECT_EQ(reports.wanted(), 2 * (MeasureReports::LongestRecord + 1));
+  reports.take("measured 0 1000\nmeasured 1 2000\n");
+  EXPECT_TRUE(reports.complete()) << "every song told";
+  reports.take("measured 2 3000\n");
+  EXPECT_EQ(reports.lengths().size(), 2U);
+
+  MeasureReports flooded(2);
+  flooded.take(std::string(1000, 'y'));
+  EXPECT_TRUE(flooded.complete()) << "as many bytes as the songs' records at their longest";
+  EXPECT_TRUE(flooded.lengths().empty());
+  EXPECT_TRUE(MeasureReports(0).complete());
+}
+
 }  // namespace
 }  // namespace melvane

@@ -179,8 +179,12 @@ bool SoundPreview::measureNews() {
     // A player that cannot run measures none.
     const bool crashed = *ended == PlayStatus::NotPlayable || *ended == PlayStatus::Finished;
     for (std::size_t i = measuring.told; i < measuring.asked.size(); ++i) {
-      if (i == measuring.told || !crashed) {
-        measuring.songs[measuring.asked[i]].found = LengthCache::Length{};
+      Measuring::Song& song = measuring.songs[measuring.asked[i]];
+      if (i == measuring.told && crashed) {
+        song.found = LengthCache::Length{};
+        lengths_.keep(*song.files, *song.found);  // it would stop the next player too
+      } else if (!crashed) {
+        song.found = LengthCache::Length{};
       }
     }
     if (crashed && measureRest()) return false;

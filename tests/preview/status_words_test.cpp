@@ -104,5 +104,32 @@ TEST(PlayStatus, RowTwentyFiveNamesWhatTheBankLacks) {
   }
 }
 
+// "t"'s answer: the sum of the lengths in whole seconds, H:MM:SS from an hour on.
+TEST(PlayStatus, RowTwentyFourTellsTheTaggedSongsLength) {
+  using std::chrono::milliseconds;
+  const struct {
+    std::size_t tagged;
+    milliseconds total;
+    std::size_t unknown;
+    const char* line;
+  } cases[] = {
+      {0, milliseconds(0), 0, "No song tagged"},
+      {1, milliseconds(61'999), 0, "1 song tagged, 1:01 in all"},
+      {5, milliseconds(221'000), 0, "5 songs tagged, 3:41 in all"},
+      {5, milliseconds(221'000), 2, "5 songs tagged, 3:41 in all, 2 cannot be played"},
+      {2, milliseconds(0), 2, "2 songs tagged, 0:00 in all, 2 cannot be played"},
+      {3, milliseconds(3'599'999), 0, "3 songs tagged, 59:59 in all"},
+      {3, milliseconds(3'600'000), 0, "3 songs tagged, 1:00:00 in all"},
+      {1150, milliseconds(36'125'000), 575,
+       "1150 songs tagged, 10:02:05 in all, 575 cannot be played"},
+      {4, milliseconds(360'000'000), 0, "4 songs tagged, 100:00:00 in all"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(taggedLengthLine(c.tagged, c.total, c.unknown), c.line);
+  }
+  EXPECT_EQ(measuringLine(0, 40), "Measuring 0 of 40 songs");
+  EXPECT_EQ(measuringLine(1000, 1150), "Measuring 1000 of 1150 songs");
+}
+
 }  // namespace
 }  // namespace melvane

@@ -24,7 +24,8 @@
 namespace melvane {
 
 void PrintTo(const PreviewStatus& status, std::ostream* out) {
-  *out << '"' << status.line << '"' << (status.bell ? " with the bell" : "");
+  *out << '"' << status.line << '"' << (status.bell ? " with the bell" : "")
+       << (status.untilKey ? " until the next key" : "");
 }
 
 namespace {

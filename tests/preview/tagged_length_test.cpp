@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: MIT
+// "t" in the preview: how long the tagged songs play in all, measured by a stand-in player,
+// which tells for each song given the length its file holds, in milliseconds, and notes each
+// song it measures. A name holding "BAD" has no length, "CRASH" ends the player on it, "WAIT"
+// is told only once the test lets it, and "CHANGE" is written to while it is measured (once).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "files/name_lookup.h"
+#include "preview/sound_preview.h"
+#include "sound/song_player.h"
+#include "support/temp_dir.h"
+
+namespace melvane {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Songs final : SongList {
+  std::vector<std::pair<std::string, bool>> songs;  // name, tagged
+  std::size_t size() const noexcept override { return songs.size(); }
+  std::string_view name(std::size_t song) const noexcept override { return songs[song].first; }
+  bool tagged(std::size_t song) const noexcept override { return songs[song].second; }
+};
+
+bool noChildProcess() {
+  return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+// What the preview said, as text to compare: row 24 and how it stands; "nothing" for nothing.
+std::string said(const std::optional<PreviewStatus>& status) {
+  if (!status) return "nothing";
+  return '"' + status->line + '"' + (status->bell ? " with the bell" : "") +
+         (status->untilKey ? " until the next key" : "") +
+         (status->lacking.empty() ? "" : " and row 25 \"" + status->lacking + '"');
+}
+
+// Row 24's answer to "t", which stands until the next key.
+std::string told(const std::string& line) {
+  return said(PreviewStatus{line, false, "", true});
+}
+
+const std::string Nothing = "nothing";
+
+class TaggedLengthTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
+    dir_.write("STANDARD.BNK", "bank");
+  }
+
+  // The stand-in player, in the test's directory. Playing, it plays a song while its file is
+  // there.
+  static std::string standIn(const testing::TempDir& dir) {
+    std::string player =
+        dir.write("player",
+                  "#!/bin/sh\n"
+                  "d=$(dirname \"$0\")\n"
+                  "if [ \"$1\" != --measure ]; then\n"
+                  "  while [ -e \"$1\" ]; do sleep 0.01; done; exit 0\n"
+                  "fi\n"
+                  "shift 2\n"
+                  "i=0\n"
+                  "for s in \"$@\"; do\n"
+                  "  basename \"$s\" .ROL >> \"$d/measured\"\n"
+                  "  case \"$s\" in\n"
+                  "    *CRASH*) kill -SEGV $$ ;;\n"
+                  "    *BAD*) echo \"unmeasured $i\" >&3 ;;\n"
+                  "    *WAIT*) while [ ! -e \"$d/go\" ]; do sleep 0.01; done\n"
+                  "            echo \"measured $i $(cat \"$s\")\" >&3 ;;\n"
+                  "    *CHANGE*) l=$(head -n 1 \"$s\")\n"
+                  "              [ -e \"$d/changed\" ] || { echo >> \"$s\"; : > \"$d/changed\"; }\n"
+                  "              echo \"measured $i $l\" >&3 ;;\n"
+                  "    *) echo \"measured $i $(cat \"$s\")\" >&3 ;;\n"
+                  "  esac\n"
+                  "  i=$((i + 1))\n"
+                  "done\n")
+            .string();
+    ::chmod(player.c_str(), 0700);
+    return player;
+  }
+
+  // Songs of these names and lengths in milliseconds, tagged where the tag is 'x'.
+  Songs songs(const std::vector<std::tuple<std::string, int, char>>& list) {
+    Songs result;
+    for (const auto& [name, length, tag] : list) {
+      dir_.write(name + ".ROL", std::to_string(length));
+      result.songs.emplace_back(name, tag == 'x');
+    }
+    return result;
+  }
+
+  // The songs measured so far, one name a line; forgotten after each look.
+  std::string measured() {
+    std::ifstream in(dir_.path() / "measured");
+    std::string names;
+    for (std::string name; std::getline(in, name);) names += name + ' ';
+    std::filesystem::remove(dir_.path() / "measured");
+    return names;
+  }
+
+  // The answer of "t", at once or as the news of the player measuring.
+  std::optional<PreviewStatus> answer(const SongList& list) {
+    if (auto atOnce = preview_.measureTagged(list)) return atOnce;
+    return awaitNews([](const PreviewStatus& news) { return !news.line.starts_with("Meas"); });
+  }
+
+  template <typename Wanted>
+  std::optional<PreviewStatus> awaitNews(Wanted wanted) {
+    for (int i = 0; i < 500; ++i) {
+      if (auto news = preview_.news(); news && wanted(*news)) return news;
+      std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+  }
+
+  testing::TempDir dir_;
+  testing::WorkingDirectory in_{dir_.path()};
+  DosDrive drive_;
+  WaitClock::time_point now_ = WaitClock::time_point() + 1000h;
+  SoundPreview preview_{{.drive = drive_,
+                         .searchPath = "",
+                         .bank = [this] { return existingHostFile("STANDARD.BNK", drive_); }},
+                        standIn(dir_),
+                        [this] { return now_; }};
+};
+
+TEST_F(TaggedLengthTest, TheTaggedSongsLengthsInAll) {
+  const struct {
+    const char* name;
+    std::vector<std::tuple<std::string, int, char>> songs;
+    std::string line;
+    std::string measured;
+  } cases[] = {
+      {"some cannot be played",
+       {{"ONE", 61'000, 'x'}, {"BAD", 0, 'x'}, {"SKIP", 5'000, '-'}, {"TWO", 100'999, 'x'}},
+       "3 songs tagged, 2:41 in all, 1 cannot be played",
+       "ONE BAD TWO "},
+      {"one song",
+       {{"ONE", 1'500, 'x'}, {"TWO", 2'000, '-'}},
+       "1 song tagged, 0:01 in all",
+       "ONE "},
+      {"from an hour on",
+       {{"HALF1", 1'800'000, 'x'}, {"HALF2", 1'801'999, 'x'}},
+       "2 songs tagged, 1:00:01 in all",
+       "HALF1 HALF2 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Songs list = songs(c.songs);
+    EXPECT_EQ(said(answer(list)), told(c.line));
+    EXPECT_EQ(measured(), c.measured);
+    EXPECT_TRUE(noChildProcess());
+    EXPECT_EQ(preview_.watch().readable, std::nullopt) << "nothing wakes once it is told";
+    EXPECT_EQ(preview_.watch().until, std::nullopt);
+    EXPECT_EQ(said(preview_.news()), Nothing);
+    EXPECT_EQ(said(preview_.keyCame()), said(PreviewStatus{}))
+        << "the next key takes the answer away";
+    EXPECT_EQ(said(preview_.keyCame()), Nothing) << "once";
+  }
+  Songs none = songs({{"ONE", 1'000, '-'}});
+  EXPECT_EQ(said(preview_.measureTagged(none)), told("No song tagged")) << "at once";
+  EXPECT_EQ(measured(), "");
+}
+
+TEST_F(TaggedLengthTest, LengthsFoundAreKeptWhileTheSongAndItsBankAreUnchanged) {
+  const Songs list = songs({{"ONE", 61'000, 'x'}, {"TWO", 2'000, 'x'}, {"BAD", 0, 'x'}});
+  EXPECT_EQ(said(answer(list)), told("3 songs tagged, 1:03 in all, 1 cannot be played"));
+  EXPECT_EQ(measured(), "ONE TWO BAD ");
+  EXPECT_EQ(said(preview_.measureTagged(list)),
+            told("3 songs tagged, 1:03 in all, 1 cannot be played"))
+      << "at once, without a player";
+  EXPECT_EQ(measured(), "");
+  EXPECT_TRUE(noChildProcess());
+
+  dir_.write("TWO.ROL", "12000");
+  EXPECT_EQ(said(answer(list)), told("3 songs tagged, 1:13 in all, 1 cannot be played"));
+  EXPECT_EQ(measured(), "TWO ") << "only the song written since";
+  dir_.write("STANDARD.BNK", "another bank");
+  EXPECT_EQ(said(answer(list)), told("3 songs tagged, 1:13 in all, 1 cannot be played"));
+  EXPECT_EQ(measured(), "ONE TWO BAD ") << "all of them with another bank";
+  std::filesystem::remove(dir_.path() / "ONE.ROL");
+  EXPECT_EQ(said(preview_.measureTagged(list)),
+            told("3 songs tagged, 0:12 in all, 2 cannot be played"))
+      << "a song gone cannot be played";
+  std::filesystem::remove(dir_.path() / "STANDARD.BNK");
+  EXPECT_EQ(said(preview_.measureTagged(list)),
+            told("3 songs tagged, 0:00 in all, 3 cannot be played"))
+      << "without a bank none can";
+  EXPECT_EQ(measured(), "");
+}
+
+TEST_F(TaggedLengthTest, RowTwentyFourTellsTheMeasuringAfterAMomentAndAKeyEndsIt) {
+  const Songs list = songs({{"ONE", 1'000, 'x'}, {"WAIT", 2'000, 'x'}, {"TWO", 3'000, 'x'}});
+  const WaitClock::time_point start = now_;
+  EXPECT_EQ(said(preview_.measureTagged(list)), Nothing);
+  EXPECT_NE(preview_.watch().readable, std::nullopt) << "the measuring player's channel";
+  EXPECT_EQ(preview_.watch().until, start + 200ms) << "and the moment the row tells of it";
+  // Before that the row tells nothing, however far it has come.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(said(preview_.news()), Nothing);
+    std::this_thread::sleep_for(5ms);
+  }
+  now_ += 200ms;
+  EXPECT_EQ(said(awaitNews(
+                [](const PreviewStatus& news) { return news.line == "Measuring 1 of 3 songs"; })),
+            told("Measuring 1 of 3 songs"));
+  EXPECT_EQ(preview_.watch().until, std::nullopt) << "then only the channel wakes";
+  EXPECT_EQ(said(preview_.keyCame()), said(PreviewStatus{}))
+      << "a key ends it, and the row is blank";
+  EXPECT_TRUE(noChildProcess());
+  EXPECT_EQ(preview_.watch().readable, std::nullopt);
+  EXPECT_EQ(said(preview_.news()), Nothing);
+  EXPECT_EQ(measured(), "ONE WAIT ");
+
+  dir_.write("go", "");
+  EXPECT_EQ(said(answer(list)), told("3 songs tagged, 0:06 in all"));
+  EXPECT_EQ(measured(), "WAIT TWO ") << "what was found before the key is kept";
+}
+
+TEST_F(TaggedLengthTest, HalfThatCannotBePlayedAndAPlayerThatCrashes) {
+  std::vector<std::tuple<std::string, int, char>> list;
+  for (int i = 0; i < 20; ++i) {
+    list.emplace_back((i % 2 == 0 ? "SONG" : "BAD") + std::to_string(i), 10'000, 'x');
+  }
+  std::get<0>(list[7]) = "CRASH7";
+  const Songs tagged = songs(list);
+  EXPECT_EQ(said(answer(tagged)), told("20 songs tagged, 1:40 in all, 10 cannot be played"));
+  std::string expected;
+  for (const auto& song : list) expected += std::get<0>(song) + ' ';
+  EXPECT_EQ(measured(), expected) << "the songs after the crash measured by another player";
+  EXPECT_TRUE(noChildProcess());
+  EXPECT_EQ(said(preview_.measureTagged(tagged)),
+            told("20 songs tagged, 1:40 in all, 10 cannot be played"))
+      << "the song that crashed it is kept as one that cannot be played";
+}
+
+TEST_F(TaggedLengthTest, ASongWrittenWhileItIsMeasuredIsMeasuredAgainNextTime) {
+  const Songs list = songs({{"ONE", 1'000, 'x'}, {"CHANGE", 5'000, 'x'}});
+  EXPECT_EQ(said(answer(list)), told("2 songs tagged, 0:01 in all, 1 cannot be played"));
+  EXPECT_EQ(measured(), "ONE CHANGE ");
+  EXPECT_EQ(said(answer(list)), told("2 songs tagged, 0:06 in all"));
+  EXPECT_EQ(measured(), "CHANGE ") << "measured again";
+}
+
+TEST_F(TaggedLengthTest, ASongPlayingPlaysOnAndHasTheRowBackAfterTheNextKey) {
+  const Songs list = songs({{"ONE", 61'000, 'x'}, {"TWO", 2'000, 'x'}});
+  ASSERT_EQ(preview_.toggle("ONE"), (PreviewStatus{"Playing ONE  0:00  (p stops)", false}));
+  EXPECT_EQ(said(preview_.measureTagged(list)), Nothing);
+  const Watch both = preview_.watch();
+  EXPECT_EQ(both.until, now_ + 10ms) << "the song's channel is looked at meanwhile";
+  EXPECT_EQ(said(answer(list)), told("2 songs tagged, 1:03 in all"));
+  now_ += 1s;
+  EXPECT_EQ(said(preview_.news()), Nothing) << "the answer stands as the song plays on";
+  EXPECT_EQ(said(preview_.keyCame()), said(PreviewStatus{"Playing ONE  0:01  (p stops)", false}));
+  EXPECT_EQ(preview_.watch().until, now_ + 1s) << "the song alone";
+  preview_.stop();
+  EXPECT_TRUE(noChildProcess());
+}
+
+}  // namespace
+}  // namespace melvane

@@ -96,6 +96,42 @@ TEST_F(Hearing, ThreeTaggedSongsPlayInTurnAndTheRowCountsThem) {
             "SONG0001      *SONG0001*\r\nSONG0002      *SONG0002*\r\nSONG0004      *SONG0004*\r\n");
 }
 
+// "t" measures the tagged songs without a sound: nothing reaches the device, row 24 tells their
+// length in all until the next key, and the tags, the cursor and the playlist are as they were.
+TEST_F(Hearing, TTellsHowLongTheTaggedSongsPlay) {
+  for (const char* name : {"SONG0001.ROL", "SONG0002.ROL", "SONG0003.ROL"}) {
+    songs_.write(name, testing::rolSong(4));  // 12 ticks, about 1.6 seconds
+  }
+  songs_.write("SONG0004.ROL", testing::garbageSong());
+  songs_.write("SONG0005.ROL", testing::rolSong(4));
+  songs_.write("STANDARD.BNK", testing::instrumentBank());
+  PtySession session(pacedAtRealTime());
+  ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
+  session.send("t");
+  ASSERT_TRUE(session.waitForRowText(StatusRow, "No song tagged"));
+  // SONG0001 to SONG0004 tagged, the cursor left on SONG0005.
+  session.send(std::string(keys::kSpace) + std::string(keys::kSpace) + std::string(keys::kSpace) +
+               std::string(keys::kSpace));
+  ASSERT_TRUE(session.waitFor([&] { return session.screen().rowText(StatusRow).empty(); },
+                              kDefaultTimeout, "the answer gone with the next key"));
+  session.send("t");
+  ASSERT_TRUE(session.waitForRowText(StatusRow, "4 songs tagged, 0:04 in all, 1 cannot be played"));
+  session.send("\x1b[1;5C");  // xterm's Ctrl+Right
+  ASSERT_TRUE(session.waitFor([&] { return session.screen().rowText(StatusRow).empty(); },
+                              kDefaultTimeout, "Ctrl+Right takes it away and asks nothing"));
+  session.pump(300ms);
+  EXPECT_EQ(session.screen().rowText(StatusRow), "");
+  EXPECT_EQ(listener_->bytes(), 0U) << "nothing was played";
+  EXPECT_EQ(session.screen().bells(), 0);
+  session.send(std::string(keys::kSpace) + std::string(keys::kEnter));
+  session.send("run.dat\r");
+  EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+  EXPECT_EQ(songs_.read("RUN.DAT"),
+            "SONG0001      *SONG0001*\r\nSONG0002      *SONG0002*\r\nSONG0003      *SONG0003*\r\n"
+            "SONG0004      *SONG0004*\r\nSONG0005      *SONG0005*\r\n")
+      << "the cursor stayed on SONG0005";
+}
+
 TEST_F(Hearing, RowTwentyFiveNamesTheInstrumentTheBankLacks) {
   songs_.write("SONG0001.ROL", testing::songOfInstruments({"SINE", "PIANO1", "sine"}, 8));
   songs_.write("SONG0002.ROL", testing::rolSong(8));

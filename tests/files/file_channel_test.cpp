@@ -324,6 +324,9 @@ TEST(ExistingHostFile, FindsTheEntryByItsDosName) {
     const testing::WorkingDirectory in(temp.path());
     const DosDrive drive;
     const auto found = existingHostFile(c.name, drive);
+    EXPECT_EQ(existingHostFiles(std::vector<std::string>{c.name}, drive),
+              (std::vector<std::optional<std::string>>{found}))
+        << "many at once find what one alone finds";
     if (!c.found) {
       EXPECT_EQ(found, std::nullopt);
       continue;
@@ -331,6 +334,42 @@ TEST(ExistingHostFile, FindsTheEntryByItsDosName) {
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(fs::equivalent(*found, temp.path() / *c.found)) << *found;
   }
+}
+
+// Many names looked up with each directory read once find what each finds alone, aliases,
+// directories and names in any case among them.
+TEST(ExistingHostFile, ManyAtOnceFindWhatEachFindsAlone) {
+  testing::TempDir temp;
+  for (const char* entry :
+       {"STANDARD.BNK", "My Long Song.rol", "My Long Story.rol", "waltz.rol", "Other.ROL",
+        "songs/Waltz.rol", "songs/MY LONG SONG.ROL", "x.rol.rol", "TWO..ROL"}) {
+    temp.write(entry, "x");
+  }
+  const testing::WorkingDirectory in(temp.path());
+  const DosDrive drive;
+  const std::vector<std::string> names = {"STANDARD.BNK",
+                                          "MYLONG~1.ROL",
+                                          "MYLONG~2.ROL",
+                                          "MYLONG~3.ROL",
+                                          "WALTZ.ROL",
+                                          "waltz.rol",
+                                          "OTHER.ROL",
+                                          "SONGS\\WALTZ.ROL",
+                                          "SONGS\\MYLONG~1.ROL",
+                                          "NONE\\WALTZ.ROL",
+                                          "SONGS\\",
+                                          "D:WALTZ.ROL",
+                                          "MISSING.ROL",
+                                          "X.ROL",
+                                          "XROL~1.ROL",
+                                          "TWO.ROL",
+                                          "STANDARD",
+                                          "OTHER.ROL"};
+  std::vector<std::optional<std::string>> alone;
+  for (const std::string& name : names) alone.push_back(existingHostFile(name, drive));
+  EXPECT_EQ(existingHostFiles(names, drive), alone);
+  EXPECT_NE(alone[1], std::nullopt);
+  EXPECT_NE(alone[8], std::nullopt);
 }
 
 }  // namespace

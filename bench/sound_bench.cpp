@@ -7,18 +7,21 @@
 // alone and in the program (with the program's own time, wake-ups and terminal bytes
 // meanwhile, and its wake-ups once the song is stopped); the program's own processor time,
 // wake-ups and key latency beside a stand-in player that is silent and one that floods its
-// channel; and for comparison what each of AdPlug's OPL emulators costs to render a minute of
-// song in this process (counter "cpu_percent" too).
+// channel; "t" over 1,000 tagged songs on one core, the longest a key would wait meanwhile and
+// a second "t"; and for comparison what each of AdPlug's OPL emulators costs to render a minute
+// of song in this process (counter "cpu_percent" too).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -208,6 +211,129 @@ void EndToNextSound(benchmark::State& state) {
   fs::current_path(before);
 }
 BENCHMARK(EndToNextSound)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The grid's songs, every one tagged.
+struct AllTagged final : SongList {
+  std::vector<std::string> names;
+  std::size_t size() const noexcept override { return names.size(); }
+  std::string_view name(std::size_t song) const noexcept override { return names[song]; }
+  bool tagged(std::size_t) const noexcept override { return true; }
+};
+
+// Keeps this process, and the players it starts, on the first core it may use, for as long as
+// it lives.
+class OnOneCore {
+ public:
+  OnOneCore() {
+    if (::sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &before_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    pinned_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~OnOneCore() {
+    if (pinned_) ::sched_setaffinity(0, sizeof before_, &before_);
+  }
+  OnOneCore(const OnOneCore&) = delete;
+  OnOneCore& operator=(const OnOneCore&) = delete;
+  bool pinned() const noexcept { return pinned_; }
+
+ private:
+  cpu_set_t before_{};
+  bool pinned_ = false;
+};
+
+// "t" over 1,000 tagged songs, the example songs copied under 1,000 names, with the preview and
+// its measuring player on one core: the time from "t" to its answer, the preview's key wait
+// watching what it names as the browser's does (the iteration's time); the longest the program
+// is held between two waits meanwhile, the most a key typed then waits for its answer
+// ("longest_busy_ms"), and its wake-ups ("wakeups"); then a second "t" over the lengths found
+// ("again_ms").
+void TaggedLengths(benchmark::State& state) {
+  if (!soundBuiltIn()) {
+    state.SkipWithError("built without sound");
+    return;
+  }
+  constexpr int Songs = 1000;
+  const OnOneCore core;
+  if (!core.pinned()) {
+    state.SkipWithError("cannot keep to one core");
+    return;
+  }
+  const Stage stage;
+  std::vector<std::string> examples;
+  for (const auto& entry : fs::directory_iterator(MELVANE_EXAMPLES "/songs")) {
+    if (entry.path().extension() != ".ROL") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    examples.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::sort(examples.begin(), examples.end());
+  const std::string bank = stage.addSong("EXAMPLE.BNK", [] {
+    std::ifstream in(MELVANE_EXAMPLES "/songs/STANDARD.BNK", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }());
+  AllTagged songs;
+  for (int i = 0; i < Songs; ++i) {
+    std::string name = "S" + std::to_string(10000 + i).substr(1);
+    stage.addSong(name + ".ROL", examples[static_cast<std::size_t>(i) % examples.size()]);
+    songs.names.push_back(std::move(name));
+  }
+  const fs::path before = fs::current_path();
+  fs::current_path(stage.directory());
+  const DosDrive drive;
+  double longestBusy = 0;
+  double again = 0;
+  long wakeUps = 0;
+  for (auto _ : state) {
+    // Nothing found yet.
+    SoundPreview preview({.drive = drive, .searchPath = "", .bank = [&] { return bank; }},
+                         MELVANE_PLAYER);
+    const auto asked = Clock::now();
+    std::optional<PreviewStatus> answer = preview.measureTagged(songs);
+    longestBusy = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+    wakeUps = 0;
+    while (!answer) {
+      const Watch watch = preview.watch();
+      if (!watch.readable) break;
+      int timeout = 2000;
+      if (watch.until) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*watch.until - Clock::now());
+        timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, 2000));
+      }
+      pollfd channel{watch.readable->number(), POLLIN, 0};
+      ::poll(&channel, 1, timeout);
+      ++wakeUps;
+      const auto woken = Clock::now();
+      if (auto news = preview.news(); news && !news->line.starts_with("Measuring")) answer = news;
+      longestBusy = std::max(
+          longestBusy, std::chrono::duration<double, std::milli>(Clock::now() - woken).count());
+    }
+    const auto told = Clock::now();
+    if (!answer || answer->line.find("1000 songs tagged") != 0 ||
+        answer->line.find("cannot") != std::string::npos) {
+      state.SkipWithError("no answer, or some songs not measured");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(told - asked).count());
+    const auto askedAgain = Clock::now();
+    const auto second = preview.measureTagged(songs);
+    again = std::chrono::duration<double, std::milli>(Clock::now() - askedAgain).count();
+    if (!second || second->line != answer->line) {
+      state.SkipWithError("the second t did not answer at once");
+      break;
+    }
+  }
+  fs::current_path(before);
+  state.counters["longest_busy_ms"] = longestBusy;
+  state.counters["again_ms"] = again;
+  state.counters["wakeups"] = static_cast<double>(wakeUps);
+}
+BENCHMARK(TaggedLengths)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The FIFO read as a sound card takes the sound, for ten seconds: the player renders ahead
 // only as far as the FIFO and ALSA's buffer hold.

@@ -22,6 +22,9 @@ PreviewStatus statusOf(PlayStatus status, std::string_view name) {
 
 // Row 24 tells of the measuring only once it has taken this long: most answers come sooner.
 constexpr auto MeasuringUnseen = 200ms;
+// The songs' paths one measuring player is given, in bytes at most (and one song more): far
+// within what the system lets a program's arguments take.
+constexpr std::size_t MeasuredAtOnce = 64 * 1024;
 // How often the song's channel is looked at while the wait watches the measuring's.
 constexpr auto SongLook = 10ms;
 
@@ -140,11 +143,13 @@ bool SoundPreview::measureRest() {
   measuring.asked.clear();
   measuring.told = 0;
   std::vector<std::string> paths;
-  for (std::size_t i = 0; i < measuring.songs.size(); ++i) {
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < measuring.songs.size() && bytes < MeasuredAtOnce; ++i) {
     const Measuring::Song& song = measuring.songs[i];
     if (song.found) continue;
     measuring.asked.push_back(i);
     paths.push_back(song.files->song);
+    bytes += song.files->song.size() + 1;
   }
   if (paths.empty()) return false;
   if (measurer_.measure(measuring.songs[measuring.asked.front()].files->bank, paths) ==
@@ -187,9 +192,11 @@ bool SoundPreview::measureNews() {
         song.found = LengthCache::Length{};
       }
     }
-    if (crashed && measureRest()) return false;
-  }
-  if (allTold || ended) {
+    if (!crashed || !measureRest()) {
+      answer();
+      return true;
+    }
+  } else if (allTold && !measureRest()) {
     answer();
     return true;
   }

@@ -291,7 +291,9 @@ void TaggedLengths(benchmark::State& state) {
   long wakeUps = 0;
   for (auto _ : state) {
     // Nothing found yet.
-    SoundPreview preview({.drive = drive, .searchPath = "", .bank = [&] { return bank; }},
+    SoundPreview preview({.drive = drive,
+                          .searchPath = "",
+                          .bank = [&] { return std::optional<std::string>(bank); }},
                          MELVANE_PLAYER);
     const auto asked = Clock::now();
     std::optional<PreviewStatus> answer = preview.measureTagged(songs);

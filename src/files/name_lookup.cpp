@@ -203,8 +203,9 @@ std::vector<std::optional<std::string>> existingHostFiles(std::span<const std::s
         }
         directory = directories.emplace(key, std::move(found)).first;
       }
-      if (!directory->second) continue;
-      const Directory& in = *directory->second;
+      const std::optional<Directory>& found = directory->second;
+      if (!found) continue;
+      const Directory& in = *found;
       if (!in.read) {
         paths[i] = existingHostFile(names[i], drive);
       } else if (const std::string* host = in.read->find(parts.last)) {

@@ -24,7 +24,7 @@ PreviewStatus statusOf(PlayStatus status, std::string_view name) {
 constexpr auto MeasuringUnseen = 200ms;
 // The songs' paths one measuring player is given, in bytes at most (and one song more): far
 // within what the system lets a program's arguments take.
-constexpr std::size_t MeasuredAtOnce = 64 * 1024;
+constexpr std::size_t MeasuredAtOnce = std::size_t{64} * 1024;
 // How often the song's channel is looked at while the wait watches the measuring's.
 constexpr auto SongLook = 10ms;
 
@@ -121,25 +121,26 @@ std::optional<PreviewStatus> SoundPreview::measureTagged(const SongList& songs) 
   for (const auto& path : paths) {
     Measuring::Song song;
     const auto stamp = path ? fileStamp(*path) : std::nullopt;
-    if (stamp && bankStamp && player_.available()) {
+    if (path && stamp && bank && bankStamp && player_.available()) {
       song.files = MeasuredFiles{*path, *stamp, *bank, *bankStamp};
-      song.found = lengths_.find(*song.files);
+      song.found = lengths_.find(song.files);
     } else {
       song.found = LengthCache::Length{};  // gone, without a bank or without a player
     }
     measuring.songs.push_back(std::move(song));
   }
   measuring.showFrom = now_() + MeasuringUnseen;
-  measuring_ = std::move(measuring);
-  if (measureRest()) return std::nullopt;
-  answer();
+  if (measureRest(measuring)) {
+    measuring_ = std::move(measuring);
+    return std::nullopt;
+  }
+  answer(measuring);
   if (!player_.playing()) return overlaid({});
   told_ = playingNow();
   return told_;
 }
 
-bool SoundPreview::measureRest() {
-  Measuring& measuring = *measuring_;
+bool SoundPreview::measureRest(Measuring& measuring) {
   measuring.asked.clear();
   measuring.told = 0;
   std::vector<std::string> paths;
@@ -148,11 +149,11 @@ bool SoundPreview::measureRest() {
     const Measuring::Song& song = measuring.songs[i];
     if (song.found) continue;
     measuring.asked.push_back(i);
-    paths.push_back(song.files->song);
-    bytes += song.files->song.size() + 1;
+    paths.push_back(song.files.song);
+    bytes += song.files.song.size() + 1;
   }
   if (paths.empty()) return false;
-  if (measurer_.measure(measuring.songs[measuring.asked.front()].files->bank, paths) ==
+  if (measurer_.measure(measuring.songs[measuring.asked.front()].files.bank, paths) ==
       PlayStatus::Playing) {
     return true;
   }
@@ -171,12 +172,13 @@ bool SoundPreview::measureNews() {
     Measuring::Song& song = measuring.songs[measuring.asked[measuring.told]];
     // A song written while it was measured may have been read half written: its length is not
     // known, nor kept.
-    if (fileStamp(song.files->song) != song.files->songStamp) {
+    if (fileStamp(song.files.song) != song.files.songStamp) {
       song.found = LengthCache::Length{};
       continue;
     }
-    song.found = told[measuring.told];
-    lengths_.keep(*song.files, *song.found);
+    const LengthCache::Length length = told[measuring.told];
+    song.found = length;
+    lengths_.keep(song.files, length);
   }
   const bool allTold = measuring.told == measuring.asked.size();
   if (!allTold && ended) {
@@ -187,17 +189,17 @@ bool SoundPreview::measureNews() {
       Measuring::Song& song = measuring.songs[measuring.asked[i]];
       if (i == measuring.told && crashed) {
         song.found = LengthCache::Length{};
-        lengths_.keep(*song.files, *song.found);  // it would stop the next player too
+        lengths_.keep(song.files, LengthCache::Length{});  // it would stop the next player too
       } else if (!crashed) {
         song.found = LengthCache::Length{};
       }
     }
-    if (!crashed || !measureRest()) {
-      answer();
+    if (!crashed || !measureRest(measuring)) {
+      answer(measuring);
       return true;
     }
-  } else if (allTold && !measureRest()) {
-    answer();
+  } else if (allTold && !measureRest(measuring)) {
+    answer(measuring);
     return true;
   }
   if (now_() < measuring.showFrom) return false;
@@ -209,18 +211,18 @@ bool SoundPreview::measureNews() {
   return true;
 }
 
-void SoundPreview::answer() {
+void SoundPreview::answer(const Measuring& measuring) {
   measurer_.stop();
   std::chrono::milliseconds total{0};
   std::size_t unknown = 0;
-  for (const Measuring::Song& song : measuring_->songs) {
+  for (const Measuring::Song& song : measuring.songs) {
     if (song.found && *song.found) {
       total += **song.found;
     } else {
       ++unknown;
     }
   }
-  measureLine_ = taggedLengthLine(measuring_->songs.size(), total, unknown);
+  measureLine_ = taggedLengthLine(measuring.songs.size(), total, unknown);
   measuring_.reset();
 }
 
@@ -245,13 +247,16 @@ std::string SoundPreview::rowOfTime() const {
 }
 
 Watch SoundPreview::watch() const {
-  Watch song;
-  if (player_.playing()) song = {Descriptor(player_.channel()), clock_.nextSecond(now_())};
-  if (!measuring_) return song;
+  const bool playing = player_.playing();
+  const WaitClock::time_point nextSecond = clock_.nextSecond(now_());
+  if (!measuring_) {
+    if (!playing) return {};
+    return {Descriptor(player_.channel()), nextSecond};
+  }
   Watch both{Descriptor(measurer_.channel()), std::nullopt};
   if (!measureLine_) both.until = measuring_->showFrom;
-  if (song.readable) {
-    const auto look = std::min(*song.until, now_() + SongLook);
+  if (playing) {
+    const auto look = std::min(nextSecond, now_() + SongLook);
     both.until = both.until ? std::min(*both.until, look) : look;
   }
   return both;

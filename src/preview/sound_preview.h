@@ -78,7 +78,7 @@ class SoundPreview final : public SongPreview, public JobStopHook {
   // The songs being measured for "t", while it lasts.
   struct Measuring {
     struct Song {
-      std::optional<MeasuredFiles> files;        // none when it cannot be measured
+      MeasuredFiles files{};                     // when it can be measured
       std::optional<LengthCache::Length> found;  // once known
     };
     std::vector<Song> songs;           // the tagged ones, in page order
@@ -94,9 +94,9 @@ class SoundPreview final : public SongPreview, public JobStopHook {
   // Takes what the measuring player has told; true when row 24's text of it has changed.
   bool measureNews();
   // Starts the measuring player on the songs not yet found; false when it cannot be started.
-  bool measureRest();
+  bool measureRest(Measuring& measuring);
   // Row 24's answer, all the lengths found: the measuring is over.
-  void answer();
+  void answer(const Measuring& measuring);
   // The status with row 24 showing the measuring or its answer, while either stands.
   PreviewStatus overlaid(PreviewStatus status) const;
   // Plays the song of that name alone or in the run; its row 24, or its refusal.

@@ -115,7 +115,7 @@ TEST_F(SongMeasureTest, WhatCannotBePlayedHasNoLengthAndTheRestAreMeasured) {
     }
   }
   // The song's ticks and the one its end sounds on, 8 a second, to the frame.
-  EXPECT_NEAR(expected[0]->count(), (4 * 3 + 1) * 1000 / 8, 1);
+  EXPECT_NEAR(expected[0]->count(), (4 * 3 + 1) * 1000.0 / 8, 1);
   EXPECT_FALSE(meterLength(endless, instrumentBank()).has_value()) << "measured in-process";
   EXPECT_EQ(measuredByPlayer(bank, paths), expected);
   // Without a bank no song can be played.

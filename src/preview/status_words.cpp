@@ -56,17 +56,6 @@ std::string andMore(std::size_t count) {
   return {text.data(), static_cast<std::size_t>(std::max(size, 0))};
 }
 
-// A time as minutes and seconds, and from an hour on as hours, minutes and seconds: "3:41",
-// "1:02:05".
-std::string hoursMinutesAndSeconds(std::chrono::seconds time) {
-  const long long total = time.count() < 0 ? 0 : time.count();
-  constexpr long long Hour = 3600;
-  if (total < Hour) return minutesAndSeconds(time);
-  std::string minutes = minutesAndSeconds(std::chrono::seconds(total % Hour));
-  if (minutes.size() < 5) minutes.insert(0, "0");
-  return std::to_string(total / Hour) + ":" + minutes;
-}
-
 // The format with its numbers and text filled in, kept whole.
 template <typename... Values>
 std::string formatted(const char* format, Values... values) {
@@ -75,16 +64,29 @@ std::string formatted(const char* format, Values... values) {
   return {text.data(), std::min(static_cast<std::size_t>(std::max(size, 0)), text.size() - 1)};
 }
 
+// A time as minutes and seconds, and from an hour on as hours, minutes and seconds: "3:41",
+// "1:02:05".
+std::string hoursMinutesAndSeconds(std::chrono::seconds time) {
+  const long long total = time.count() < 0 ? 0 : time.count();
+  constexpr long long Hour = 3600;
+  if (total < Hour) return minutesAndSeconds(time);
+  return formatted("%lld:%02lld:%02lld", total / Hour, total % Hour / 60, total % 60);
+}
+
 }  // namespace
 
 std::string taggedLengthLine(std::size_t tagged, std::chrono::milliseconds total,
                              std::size_t unknown) {
   if (tagged == 0) return "No song tagged";
   const std::string time = hoursMinutesAndSeconds(std::chrono::floor<std::chrono::seconds>(total));
-  std::string line = tagged == 1 ? formatted("1 song tagged, %s in all", time.c_str())
-                                 : formatted("%zu songs tagged, %s in all", tagged, time.c_str());
-  if (unknown > 0) line += formatted(", %zu cannot be played", unknown);
-  return line;
+  const char* const all = time.c_str();
+  if (unknown == 0) {
+    return tagged == 1 ? formatted("1 song tagged, %s in all", all)
+                       : formatted("%zu songs tagged, %s in all", tagged, all);
+  }
+  return tagged == 1
+             ? formatted("1 song tagged, %s in all, %zu cannot be played", all, unknown)
+             : formatted("%zu songs tagged, %s in all, %zu cannot be played", tagged, all, unknown);
 }
 
 std::string measuringLine(std::size_t found, std::size_t of) {

@@ -4,6 +4,8 @@
 // song it measures. A name holding "BAD" has no length, "CRASH" ends the player on it, "WAIT"
 // is told only once the test lets it, and "CHANGE" is written to while it is measured (once).
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -21,6 +23,7 @@
 #include "files/name_lookup.h"
 #include "preview/sound_preview.h"
 #include "sound/song_player.h"
+#include "support/song_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace melvane {
@@ -269,6 +272,39 @@ TEST_F(TaggedLengthTest, ASongPlayingPlaysOnAndHasTheRowBackAfterTheNextKey) {
   EXPECT_EQ(preview_.watch().until, now_ + 1s) << "the song alone";
   preview_.stop();
   EXPECT_TRUE(noChildProcess());
+}
+
+// The built player over 1,000 tagged songs of which half cannot be played, with no sound device
+// to be had: the other half are measured, and counted apart.
+TEST(TaggedLengthRealPlayer, HalfOfAThousandSongsCannotBePlayed) {
+  if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
+  testing::TempDir dir;
+  dir.write("STANDARD.BNK", testing::instrumentBank());
+  Songs list;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "S" + std::to_string(10000 + i).substr(1);
+    dir.write(name + ".ROL", i % 2 == 0 ? testing::shortSong() : testing::garbageSong());
+    list.songs.emplace_back(name, true);
+  }
+  ::setenv("ALSA_CONFIG_PATH", (dir.path() / "none.conf").c_str(), 1);
+  const testing::WorkingDirectory in(dir.path());
+  const DosDrive drive;
+  SoundPreview preview({.drive = drive,
+                        .searchPath = "",
+                        .bank = [&] { return existingHostFile("STANDARD.BNK", drive); }},
+                       MELVANE_PLAYER);
+  std::optional<PreviewStatus> answer = preview.measureTagged(list);
+  for (int wakes = 0; !answer && wakes < 100'000; ++wakes) {
+    const Watch watch = preview.watch();
+    ASSERT_TRUE(watch.readable.has_value());
+    pollfd channel{watch.readable->number(), POLLIN, 0};
+    ::poll(&channel, 1, 100);
+    if (auto news = preview.news(); news && !news->line.starts_with("Measuring")) answer = news;
+  }
+  ::unsetenv("ALSA_CONFIG_PATH");
+  // 500 songs of 1.624 s.
+  EXPECT_EQ(said(answer), told("1000 songs tagged, 13:32 in all, 500 cannot be played"));
+  EXPECT_EQ(said(preview.measureTagged(list)), said(answer)) << "at once the second time";
 }
 
 }  // namespace

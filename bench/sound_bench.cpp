@@ -279,7 +279,8 @@ void TaggedLengths(benchmark::State& state) {
   }());
   AllTagged songs;
   for (int i = 0; i < Songs; ++i) {
-    std::string name = "S" + std::to_string(10000 + i).substr(1);
+    std::string name = std::to_string(10000 + i);
+    name.front() = 'S';  // S0000 to S0999
     stage.addSong(name + ".ROL", examples[static_cast<std::size_t>(i) % examples.size()]);
     songs.names.push_back(std::move(name));
   }

@@ -46,9 +46,13 @@ bool noChildProcess() {
 // What the preview said, as text to compare: row 24 and how it stands; "nothing" for nothing.
 std::string said(const std::optional<PreviewStatus>& status) {
   if (!status) return "nothing";
-  return '"' + status->line + '"' + (status->bell ? " with the bell" : "") +
-         (status->untilKey ? " until the next key" : "") +
-         (status->lacking.empty() ? "" : " and row 25 \"" + status->lacking + '"');
+  std::string text = "\"";
+  text += status->line;
+  text += '"';
+  if (status->bell) text += " with the bell";
+  if (status->untilKey) text += " until the next key";
+  if (!status->lacking.empty()) text.append(" and row 25 \"").append(status->lacking) += '"';
+  return text;
 }
 
 // Row 24's answer to "t", which stands until the next key.
@@ -282,7 +286,8 @@ TEST(TaggedLengthRealPlayer, HalfOfAThousandSongsCannotBePlayed) {
   dir.write("STANDARD.BNK", testing::instrumentBank());
   Songs list;
   for (int i = 0; i < 1000; ++i) {
-    const std::string name = "S" + std::to_string(10000 + i).substr(1);
+    std::string name = std::to_string(10000 + i);
+    name.front() = 'S';  // S0000 to S0999
     dir.write(name + ".ROL", i % 2 == 0 ? testing::shortSong() : testing::garbageSong());
     list.songs.emplace_back(name, true);
   }

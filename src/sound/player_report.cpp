@@ -60,21 +60,9 @@ std::string missingRecords(const std::vector<std::string>& lacking) {
 void PlayerReports::take(std::string_view bytes) {
   bytes = bytes.substr(0, wanted());
   taken_ += bytes.size();
-  while (!bytes.empty() && !complete()) {
-    const std::size_t end = bytes.find('\n');
-    const std::string_view piece = bytes.substr(0, end);
-    if (!overlong_ && partial_.size() + piece.size() <= LongestRecord) {
-      partial_ += piece;
-    } else {
-      overlong_ = true;
-      partial_.clear();
-    }
-    if (end == std::string_view::npos) return;
-    if (!overlong_) takeRecord(partial_);
-    partial_.clear();
-    overlong_ = false;
-    bytes.remove_prefix(end + 1);
-  }
+  lines_.take(
+      bytes, [this](std::string_view record) { takeRecord(record); },
+      [this] { return complete(); });
 }
 
 void PlayerReports::takeRecord(std::string_view record) {
@@ -132,21 +120,9 @@ std::size_t MeasureReports::wanted() const noexcept {
 void MeasureReports::take(std::string_view bytes) {
   bytes = bytes.substr(0, wanted());
   taken_ += bytes.size();
-  while (!bytes.empty() && !complete()) {
-    const std::size_t end = bytes.find('\n');
-    const std::string_view piece = bytes.substr(0, end);
-    if (!overlong_ && partial_.size() + piece.size() <= LongestRecord) {
-      partial_ += piece;
-    } else {
-      overlong_ = true;
-      partial_.clear();
-    }
-    if (end == std::string_view::npos) return;
-    if (!overlong_) takeRecord(partial_);
-    partial_.clear();
-    overlong_ = false;
-    bytes.remove_prefix(end + 1);
-  }
+  lines_.take(
+      bytes, [this](std::string_view record) { takeRecord(record); },
+      [this] { return complete(); });
 }
 
 void MeasureReports::takeRecord(std::string_view record) {

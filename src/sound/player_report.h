@@ -36,6 +36,39 @@ inline constexpr std::size_t MostMissingNamed = 40;
 // MostMissingNamed, and one for how many more.
 std::string missingRecords(const std::vector<std::string>& lacking);
 
+// Cuts the bytes of a channel into records, a line each, as they come: a line not yet whole
+// waits for the rest, and a line longer than `longest` bytes (its end left out) is passed over,
+// as no record of this program's player.
+class RecordLines {
+ public:
+  explicit constexpr RecordLines(std::size_t longest) noexcept : longest_(longest) {}
+
+  // Gives each whole record to `record` until `done()` holds.
+  template <typename Record, typename Done>
+  void take(std::string_view bytes, Record&& record, Done&& done) {
+    while (!bytes.empty() && !done()) {
+      const std::size_t end = bytes.find('\n');
+      const std::string_view piece = bytes.substr(0, end);
+      if (!overlong_ && partial_.size() + piece.size() <= longest_) {
+        partial_ += piece;
+      } else {
+        overlong_ = true;
+        partial_.clear();
+      }
+      if (end == std::string_view::npos) return;
+      if (!overlong_) record(std::string_view(partial_));
+      partial_.clear();
+      overlong_ = false;
+      bytes.remove_prefix(end + 1);
+    }
+  }
+
+ private:
+  std::size_t longest_;
+  std::string partial_;
+  bool overlong_ = false;  // the record being read is too long to be one: it is passed over
+};
+
 // The records read so far, from bytes as they come off the channel.
 class PlayerReports {
  public:
@@ -62,8 +95,7 @@ class PlayerReports {
   void takeLength(std::string_view value);
   void takeMissing(std::string_view name, std::string_view value);
 
-  std::string partial_;
-  bool overlong_ = false;  // the record being read is too long to be one: it is passed over
+  RecordLines lines_{LongestRecord};
   std::size_t taken_ = 0;
   std::optional<std::chrono::milliseconds> length_;
   MissingInstruments missing_;
@@ -99,8 +131,7 @@ class MeasureReports {
   void takeRecord(std::string_view record);
 
   std::size_t songs_;
-  std::string partial_;
-  bool overlong_ = false;
+  RecordLines lines_{LongestRecord};
   std::size_t taken_ = 0;
   std::vector<std::optional<std::chrono::milliseconds>> lengths_;
 };

@@ -22,6 +22,7 @@
 
 #include "browser/browse.h"
 #include "files/name_lookup.h"
+#include "support/preview_fixtures.h"
 #include "support/scripted_terminal.h"
 #include "support/song_fixtures.h"
 #include "support/sound_capture.h"
@@ -48,11 +49,6 @@ std::vector<pid_t> childProcesses() {
   std::vector<pid_t> children;
   for (pid_t child = 0; list >> child;) children.push_back(child);
   return children;
-}
-
-// Whether this process has no child at all, not even one that has ended.
-bool noChildProcess() {
-  return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
 class SoundPreviewTest : public ::testing::Test {

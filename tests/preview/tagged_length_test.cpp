@@ -23,6 +23,7 @@
 #include "files/name_lookup.h"
 #include "preview/sound_preview.h"
 #include "sound/song_player.h"
+#include "support/preview_fixtures.h"
 #include "support/song_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -31,17 +32,6 @@ namespace melvane {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Songs final : SongList {
-  std::vector<std::pair<std::string, bool>> songs;  // name, tagged
-  std::size_t size() const noexcept override { return songs.size(); }
-  std::string_view name(std::size_t song) const noexcept override { return songs[song].first; }
-  bool tagged(std::size_t song) const noexcept override { return songs[song].second; }
-};
-
-bool noChildProcess() {
-  return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
-}
 
 // What the preview said, as text to compare: row 24 and how it stands; "nothing" for nothing.
 std::string said(const std::optional<PreviewStatus>& status) {
@@ -101,8 +91,8 @@ class TaggedLengthTest : public ::testing::Test {
   }
 
   // Songs of these names and lengths in milliseconds, tagged where the tag is 'x'.
-  Songs songs(const std::vector<std::tuple<std::string, int, char>>& list) {
-    Songs result;
+  ListedSongs songs(const std::vector<std::tuple<std::string, int, char>>& list) {
+    ListedSongs result;
     for (const auto& [name, length, tag] : list) {
       dir_.write(name + ".ROL", std::to_string(length));
       result.songs.emplace_back(name, tag == 'x');
@@ -167,7 +157,7 @@ TEST_F(TaggedLengthTest, TheTaggedSongsLengthsInAll) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Songs list = songs(c.songs);
+    const ListedSongs list = songs(c.songs);
     EXPECT_EQ(said(answer(list)), told(c.line));
     EXPECT_EQ(measured(), c.measured);
     EXPECT_TRUE(noChildProcess());
@@ -178,13 +168,13 @@ TEST_F(TaggedLengthTest, TheTaggedSongsLengthsInAll) {
         << "the next key takes the answer away";
     EXPECT_EQ(said(preview_.keyCame()), Nothing) << "once";
   }
-  Songs none = songs({{"ONE", 1'000, '-'}});
+  ListedSongs none = songs({{"ONE", 1'000, '-'}});
   EXPECT_EQ(said(preview_.measureTagged(none)), told("No song tagged")) << "at once";
   EXPECT_EQ(measured(), "");
 }
 
 TEST_F(TaggedLengthTest, LengthsFoundAreKeptWhileTheSongAndItsBankAreUnchanged) {
-  const Songs list = songs({{"ONE", 61'000, 'x'}, {"TWO", 2'000, 'x'}, {"BAD", 0, 'x'}});
+  const ListedSongs list = songs({{"ONE", 61'000, 'x'}, {"TWO", 2'000, 'x'}, {"BAD", 0, 'x'}});
   EXPECT_EQ(said(answer(list)), told("3 songs tagged, 1:03 in all, 1 cannot be played"));
   EXPECT_EQ(measured(), "ONE TWO BAD ");
   EXPECT_EQ(said(preview_.measureTagged(list)),
@@ -211,7 +201,7 @@ TEST_F(TaggedLengthTest, LengthsFoundAreKeptWhileTheSongAndItsBankAreUnchanged) 
 }
 
 TEST_F(TaggedLengthTest, RowTwentyFourTellsTheMeasuringAfterAMomentAndAKeyEndsIt) {
-  const Songs list = songs({{"ONE", 1'000, 'x'}, {"WAIT", 2'000, 'x'}, {"TWO", 3'000, 'x'}});
+  const ListedSongs list = songs({{"ONE", 1'000, 'x'}, {"WAIT", 2'000, 'x'}, {"TWO", 3'000, 'x'}});
   const WaitClock::time_point start = now_;
   EXPECT_EQ(said(preview_.measureTagged(list)), Nothing);
   EXPECT_NE(preview_.watch().readable, std::nullopt) << "the measuring player's channel";
@@ -244,7 +234,7 @@ TEST_F(TaggedLengthTest, HalfThatCannotBePlayedAndAPlayerThatCrashes) {
     list.emplace_back((i % 2 == 0 ? "SONG" : "BAD") + std::to_string(i), 10'000, 'x');
   }
   std::get<0>(list[7]) = "CRASH7";
-  const Songs tagged = songs(list);
+  const ListedSongs tagged = songs(list);
   EXPECT_EQ(said(answer(tagged)), told("20 songs tagged, 1:40 in all, 10 cannot be played"));
   std::string expected;
   for (const auto& song : list) expected += std::get<0>(song) + ' ';
@@ -256,7 +246,7 @@ TEST_F(TaggedLengthTest, HalfThatCannotBePlayedAndAPlayerThatCrashes) {
 }
 
 TEST_F(TaggedLengthTest, ASongWrittenWhileItIsMeasuredIsMeasuredAgainNextTime) {
-  const Songs list = songs({{"ONE", 1'000, 'x'}, {"CHANGE", 5'000, 'x'}});
+  const ListedSongs list = songs({{"ONE", 1'000, 'x'}, {"CHANGE", 5'000, 'x'}});
   EXPECT_EQ(said(answer(list)), told("2 songs tagged, 0:01 in all, 1 cannot be played"));
   EXPECT_EQ(measured(), "ONE CHANGE ");
   EXPECT_EQ(said(answer(list)), told("2 songs tagged, 0:06 in all"));
@@ -264,7 +254,7 @@ TEST_F(TaggedLengthTest, ASongWrittenWhileItIsMeasuredIsMeasuredAgainNextTime) {
 }
 
 TEST_F(TaggedLengthTest, ASongPlayingPlaysOnAndHasTheRowBackAfterTheNextKey) {
-  const Songs list = songs({{"ONE", 61'000, 'x'}, {"TWO", 2'000, 'x'}});
+  const ListedSongs list = songs({{"ONE", 61'000, 'x'}, {"TWO", 2'000, 'x'}});
   ASSERT_EQ(preview_.toggle("ONE"), (PreviewStatus{"Playing ONE  0:00  (p stops)", false}));
   EXPECT_EQ(said(preview_.measureTagged(list)), Nothing);
   const Watch both = preview_.watch();
@@ -284,7 +274,7 @@ TEST(TaggedLengthRealPlayer, HalfOfAThousandSongsCannotBePlayed) {
   if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
   testing::TempDir dir;
   dir.write("STANDARD.BNK", testing::instrumentBank());
-  Songs list;
+  ListedSongs list;
   for (int i = 0; i < 1000; ++i) {
     std::string name = std::to_string(10000 + i);
     name.front() = 'S';  // S0000 to S0999

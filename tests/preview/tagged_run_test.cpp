@@ -19,6 +19,7 @@
 #include "files/name_lookup.h"
 #include "preview/sound_preview.h"
 #include "sound/song_player.h"
+#include "support/preview_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace melvane {
@@ -31,18 +32,6 @@ void PrintTo(const PreviewStatus& status, std::ostream* out) {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The songs in page order, with tags the test changes as the run plays.
-struct Songs final : SongList {
-  std::vector<std::pair<std::string, bool>> songs;  // name, tagged
-  std::size_t size() const noexcept override { return songs.size(); }
-  std::string_view name(std::size_t song) const noexcept override { return songs[song].first; }
-  bool tagged(std::size_t song) const noexcept override { return songs[song].second; }
-};
-
-bool noChildProcess() {
-  return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
-}
 
 std::string row(const char* name, const char* place) {
   return std::string("Playing ") + name + "  0:00  (" + place + ", p stops)";
@@ -67,8 +56,8 @@ class TaggedRunTest : public ::testing::Test {
   }
 
   // The songs of that list, each a file beside the bank, tagged where the tag is 'x'.
-  Songs songs(const std::vector<std::pair<std::string, char>>& list) {
-    Songs result;
+  ListedSongs songs(const std::vector<std::pair<std::string, char>>& list) {
+    ListedSongs result;
     for (const auto& [name, tag] : list) {
       dir_.write(name + ".ROL", "song");
       result.songs.emplace_back(name, tag == 'x');
@@ -97,7 +86,7 @@ class TaggedRunTest : public ::testing::Test {
 };
 
 TEST_F(TaggedRunTest, TheTaggedSongsPlayInTurnAndWhatCannotPlayIsPassedOver) {
-  Songs list = songs({{"ONE", 'x'}, {"BAD", 'x'}, {"SKIP", '-'}, {"TWO", 'x'}});
+  ListedSongs list = songs({{"ONE", 'x'}, {"BAD", 'x'}, {"SKIP", '-'}, {"TWO", 'x'}});
   EXPECT_EQ(preview_.playTagged(list, 0), (PreviewStatus{row("ONE", "1 of 3"), false}));
   end("ONE");
   // The refused song is seen to start, and its refusal takes the run on to the next.
@@ -110,7 +99,7 @@ TEST_F(TaggedRunTest, TheTaggedSongsPlayInTurnAndWhatCannotPlayIsPassedOver) {
 }
 
 TEST_F(TaggedRunTest, TheNextSongIsTheFirstTaggedAfterTheOneThatEndedAsTheTagsStand) {
-  Songs list = songs({{"ONE", 'x'}, {"TWO", 'x'}, {"THREE", '-'}, {"FOUR", 'x'}});
+  ListedSongs list = songs({{"ONE", 'x'}, {"TWO", 'x'}, {"THREE", '-'}, {"FOUR", 'x'}});
   // From the cursor's song when it is tagged; the others before it come after none.
   EXPECT_EQ(preview_.playTagged(list, 1), (PreviewStatus{row("TWO", "2 of 3"), false}));
   list.songs[3].second = false;
@@ -125,7 +114,7 @@ TEST_F(TaggedRunTest, TheNextSongIsTheFirstTaggedAfterTheOneThatEndedAsTheTagsSt
 }
 
 TEST_F(TaggedRunTest, WhenNoSongCanBePlayedTheLastRefusalStands) {
-  Songs list = songs({{"BAD1", 'x'}, {"BAD2", 'x'}});
+  ListedSongs list = songs({{"BAD1", 'x'}, {"BAD2", 'x'}});
   EXPECT_EQ(preview_.playTagged(list, 0), (PreviewStatus{row("BAD1", "1 of 2"), false}));
   EXPECT_EQ(awaitNews(), (PreviewStatus{row("BAD2", "2 of 2"), false}));
   EXPECT_EQ(awaitNews(), (PreviewStatus{"Cannot play BAD2: not a playable ROL song", true}));
@@ -133,14 +122,14 @@ TEST_F(TaggedRunTest, WhenNoSongCanBePlayedTheLastRefusalStands) {
 
   // Refused before any player starts: told at once.
   std::filesystem::remove(dir_.path() / "STANDARD.BNK");
-  Songs good = songs({{"ONE", 'x'}, {"TWO", 'x'}});
+  ListedSongs good = songs({{"ONE", 'x'}, {"TWO", 'x'}});
   EXPECT_EQ(preview_.playTagged(good, 0),
             (PreviewStatus{"Cannot play TWO: no instrument bank (STANDARD.BNK)", true}));
   EXPECT_TRUE(noChildProcess());
 }
 
 TEST_F(TaggedRunTest, PStopsTheRunAndPlaysASongAloneAndAStartsAnew) {
-  Songs list = songs({{"ONE", 'x'}, {"TWO", 'x'}, {"THREE", 'x'}});
+  ListedSongs list = songs({{"ONE", 'x'}, {"TWO", 'x'}, {"THREE", 'x'}});
   ASSERT_EQ(preview_.playTagged(list, 0), (PreviewStatus{row("ONE", "1 of 3"), false}));
   EXPECT_EQ(preview_.toggle("TWO"), (PreviewStatus{"Playing TWO  0:00  (p stops)", false}))
       << "p on another song plays it alone";

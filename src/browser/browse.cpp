@@ -43,6 +43,10 @@ struct Browser {
     if (!songs) songs = songOrderOf(grid);
     return *songs;
   }
+  const GridSongs& taggedSongs() {
+    if (!tagged) tagged.emplace(grid, songOrder());
+    return *tagged;
+  }
 };
 
 // Row 24 shows the find line while it is open, with the visible cursor after it, and the
@@ -164,21 +168,18 @@ void findNext(Browser& browser) {
 
 // The bell when no song is tagged; a song playing then plays on.
 void playTagged(Browser& browser) {
-  const SongOrder& songs = browser.songOrder();
-  if (!browser.tagged) browser.tagged.emplace(browser.grid, songs);
-  const std::size_t from = cursorSong(browser, songs);
-  if (!firstOfRun(*browser.tagged, from)) {
+  const GridSongs& tagged = browser.taggedSongs();
+  const std::size_t from = cursorSong(browser, browser.songOrder());
+  if (!firstOfRun(tagged, from)) {
     browser.bellDue = true;
     return;
   }
-  showStatus(browser, browser.preview.playTagged(*browser.tagged, from));
+  showStatus(browser, browser.preview.playTagged(tagged, from));
 }
 
 // How long the tagged songs play in all, told once found.
 void measureTagged(Browser& browser) {
-  const SongOrder& songs = browser.songOrder();
-  if (!browser.tagged) browser.tagged.emplace(browser.grid, songs);
-  if (const auto answer = browser.preview.measureTagged(*browser.tagged)) {
+  if (const auto answer = browser.preview.measureTagged(browser.taggedSongs())) {
     showStatus(browser, *answer);
   }
 }

@@ -82,13 +82,20 @@ std::optional<PreviewStatus> SoundPreview::tagsChanged() {
   return news();
 }
 
+std::string SoundPreview::dosPathOf(std::string_view name) const {
+  // The grid holds the song's DOS name less its ".ROL", as the search gave it.
+  return places_.searchPath + std::string(name) + ".ROL";
+}
+
+std::optional<std::string> SoundPreview::bankPath() const {
+  return places_.bank ? places_.bank() : std::nullopt;
+}
+
 PlayStatus SoundPreview::start(std::string_view name) {
   if (!player_.available()) return PlayStatus::NoSound;
-  // The grid holds the song's DOS name less its ".ROL", as the search gave it.
-  const auto song =
-      existingHostFile(places_.searchPath + std::string(name) + ".ROL", places_.drive);
+  const auto song = existingHostFile(dosPathOf(name), places_.drive);
   if (!song) return PlayStatus::NotPlayable;  // gone since the search
-  const auto bank = places_.bank ? places_.bank() : std::nullopt;
+  const auto bank = bankPath();
   if (!bank) return PlayStatus::NoBank;
   return player_.start(*song, *bank);
 }
@@ -111,10 +118,9 @@ std::optional<PreviewStatus> SoundPreview::measureTagged(const SongList& songs) 
   measureLine_.reset();
   std::vector<std::string> names;
   for (std::size_t i = 0; i < songs.size(); ++i) {
-    // The grid holds the song's DOS name less its ".ROL", as the search gave it.
-    if (songs.tagged(i)) names.push_back(places_.searchPath + std::string(songs.name(i)) + ".ROL");
+    if (songs.tagged(i)) names.push_back(dosPathOf(songs.name(i)));
   }
-  const auto bank = places_.bank ? places_.bank() : std::nullopt;
+  const auto bank = bankPath();
   const auto bankStamp = bank ? fileStamp(*bank) : std::nullopt;
   Measuring measuring;
   const auto paths = existingHostFiles(names, places_.drive);
@@ -135,9 +141,7 @@ std::optional<PreviewStatus> SoundPreview::measureTagged(const SongList& songs) 
     return std::nullopt;
   }
   answer(measuring);
-  if (!player_.playing()) return overlaid({});
-  told_ = playingNow();
-  return told_;
+  return rowsAnew();
 }
 
 bool SoundPreview::measureRest(Measuring& measuring) {
@@ -185,13 +189,13 @@ bool SoundPreview::measureNews() {
     // The song it was on stopped the player (a crash, most likely): the rest go on without it.
     // A player that cannot run measures none.
     const bool crashed = *ended == PlayStatus::NotPlayable || *ended == PlayStatus::Finished;
-    for (std::size_t i = measuring.told; i < measuring.asked.size(); ++i) {
-      Measuring::Song& song = measuring.songs[measuring.asked[i]];
-      if (i == measuring.told && crashed) {
-        song.found = LengthCache::Length{};
-        lengths_.keep(song.files, LengthCache::Length{});  // it would stop the next player too
-      } else if (!crashed) {
-        song.found = LengthCache::Length{};
+    if (crashed) {
+      Measuring::Song& song = measuring.songs[measuring.asked[measuring.told]];
+      song.found = LengthCache::Length{};
+      lengths_.keep(song.files, LengthCache::Length{});  // it would stop the next player too
+    } else {
+      for (std::size_t i = measuring.told; i < measuring.asked.size(); ++i) {
+        measuring.songs[measuring.asked[i]].found = LengthCache::Length{};
       }
     }
     if (!crashed || !measureRest(measuring)) {
@@ -230,7 +234,11 @@ std::optional<PreviewStatus> SoundPreview::keyCame() {
   measurer_.stop();
   measuring_.reset();
   if (!std::exchange(measureLine_, std::nullopt)) return std::nullopt;
-  if (!player_.playing()) return PreviewStatus{};
+  return rowsAnew();
+}
+
+PreviewStatus SoundPreview::rowsAnew() {
+  if (!player_.playing()) return overlaid({});
   told_ = playingNow();
   return told_;
 }
@@ -268,9 +276,7 @@ std::optional<PreviewStatus> SoundPreview::news() {
     if (auto song = songNews()) return overlaid(std::move(*song));
   }
   if (!measured) return std::nullopt;
-  if (!player_.playing()) return overlaid({});
-  told_ = playingNow();
-  return told_;
+  return rowsAnew();
 }
 
 std::optional<PreviewStatus> SoundPreview::songNews() {

@@ -87,6 +87,9 @@ class SoundPreview final : public SongPreview, public JobStopHook {
     WaitClock::time_point showFrom{};  // row 24 tells of it from then on
   };
 
+  // The DOS path of a song of the grid, and the bank's host path, if there is one.
+  std::string dosPathOf(std::string_view name) const;
+  std::optional<std::string> bankPath() const;
   PlayStatus start(std::string_view name);
   // What the song playing has to tell: its end or refusal, the next song of a run, or its
   // rows anew.
@@ -106,6 +109,8 @@ class SoundPreview final : public SongPreview, public JobStopHook {
   PreviewStatus playRunFrom(std::optional<std::size_t> song);
   // Rows 24 and 25 while the song plays, as of now.
   PreviewStatus playingNow() const;
+  // Rows 24 and 25 as they stand once the measuring's line is gone or changed.
+  PreviewStatus rowsAnew();
   std::string rowOfTime() const;
 
   SongPlaces places_;

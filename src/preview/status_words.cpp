@@ -48,20 +48,16 @@ std::string minutesAndSeconds(std::chrono::seconds time) {
   return text;
 }
 
-// One format, kept whole: "and N more".
-std::string andMore(std::size_t count) {
-  constexpr const char* Format = "and %zu more";
-  std::array<char, 32> text{};
-  const int size = std::snprintf(text.data(), text.size(), Format, count);
-  return {text.data(), static_cast<std::size_t>(std::max(size, 0))};
-}
-
 // The format with its numbers and text filled in, kept whole.
 template <typename... Values>
 std::string formatted(const char* format, Values... values) {
   std::array<char, 96> text{};
   const int size = std::snprintf(text.data(), text.size(), format, values...);
   return {text.data(), std::min(static_cast<std::size_t>(std::max(size, 0)), text.size() - 1)};
+}
+
+std::string andMore(std::size_t count) {
+  return formatted("and %zu more", count);
 }
 
 // A time as minutes and seconds, and from an hour on as hours, minutes and seconds: "3:41",
@@ -127,7 +123,7 @@ std::string lackingLine(const MissingInstruments& missing) {
     const std::size_t rest = total - i - 1;
     const std::string after = rest == 0 ? "" : ", " + andMore(rest);
     if (line.size() + separator.size() + name.size() + after.size() > LackingWidth) {
-      return line.append(i == 0 ? "" : ", ").append(andMore(total - i));
+      return line.append(separator).append(andMore(total - i));
     }
     line.append(separator).append(name);
   }

@@ -19,6 +19,13 @@ constexpr std::string_view HexDigits = "0123456789ABCDEF";
 // An instrument's name in a song is at most 8 bytes.
 constexpr std::size_t LongestName = 8;
 
+// A record's name and what follows its first blank; no name where it has no blank.
+std::pair<std::string_view, std::string_view> nameAndValue(std::string_view record) {
+  const std::size_t space = record.find(' ');
+  if (space == std::string_view::npos) return {};
+  return {record.substr(0, space), record.substr(space + 1)};
+}
+
 // A hundred hours: longer than anything the player measures.
 constexpr std::int64_t LongestSong = std::int64_t{100} * 3600 * 1000;
 
@@ -35,7 +42,7 @@ std::string lengthRecord(std::chrono::milliseconds length) {
 std::size_t PlayerReports::wanted() const noexcept {
   // The length is the last record the player tells.
   if (length_) return 0;
-  return ChannelLimit - taken_;
+  return ChannelLimit - lines_.taken();
 }
 
 std::string missingRecords(const std::vector<std::string>& lacking) {
@@ -58,18 +65,13 @@ std::string missingRecords(const std::vector<std::string>& lacking) {
 }
 
 void PlayerReports::take(std::string_view bytes) {
-  bytes = bytes.substr(0, wanted());
-  taken_ += bytes.size();
   lines_.take(
-      bytes, [this](std::string_view record) { takeRecord(record); },
+      bytes, wanted(), [this](std::string_view record) { takeRecord(record); },
       [this] { return complete(); });
 }
 
 void PlayerReports::takeRecord(std::string_view record) {
-  const std::size_t space = record.find(' ');
-  if (space == std::string_view::npos) return;
-  const std::string_view name = record.substr(0, space);
-  const std::string_view value = record.substr(space + 1);
+  const auto [name, value] = nameAndValue(record);
   if (name == LengthName) takeLength(value);
   if (name == MissingName || name == MoreMissingName) takeMissing(name, value);
 }
@@ -114,22 +116,18 @@ std::size_t MeasureReports::wanted() const noexcept {
   if (lengths_.size() >= songs_) return 0;
   // Every record of every song at its longest, with its end of line.
   const std::size_t limit = songs_ * (LongestRecord + 1);
-  return taken_ < limit ? limit - taken_ : 0;
+  return lines_.taken() < limit ? limit - lines_.taken() : 0;
 }
 
 void MeasureReports::take(std::string_view bytes) {
-  bytes = bytes.substr(0, wanted());
-  taken_ += bytes.size();
   lines_.take(
-      bytes, [this](std::string_view record) { takeRecord(record); },
+      bytes, wanted(), [this](std::string_view record) { takeRecord(record); },
       [this] { return complete(); });
 }
 
 void MeasureReports::takeRecord(std::string_view record) {
-  const std::size_t space = record.find(' ');
-  if (space == std::string_view::npos) return;
-  const std::string_view name = record.substr(0, space);
-  std::string_view rest = record.substr(space + 1);
+  const auto [name, rest] = nameAndValue(record);
+  if (name.empty()) return;
   const std::size_t second = rest.find(' ');
   const auto song = wholeNumber<std::size_t>(rest.substr(0, second));
   if (!song || *song != lengths_.size()) return;

@@ -37,19 +37,22 @@ inline constexpr std::size_t MostMissingNamed = 40;
 std::string missingRecords(const std::vector<std::string>& lacking);
 
 // Cuts the bytes of a channel into records, a line each, as they come: a line not yet whole
-// waits for the rest, and a line longer than `longest` bytes (its end left out) is passed over,
-// as no record of this program's player.
+// waits for the rest, and a line longer than LongestRecord bytes (its end left out) is passed
+// over, as no record of this program's player.
 class RecordLines {
  public:
-  explicit constexpr RecordLines(std::size_t longest) noexcept : longest_(longest) {}
+  static constexpr std::size_t LongestRecord = 40;
 
-  // Gives each whole record to `record` until `done()` holds.
+  // Takes no more than `wanted` of the bytes and gives each whole record to `record` until
+  // `done()` holds.
   template <typename Record, typename Done>
-  void take(std::string_view bytes, Record&& record, Done&& done) {
+  void take(std::string_view bytes, std::size_t wanted, Record&& record, Done&& done) {
+    bytes = bytes.substr(0, wanted);
+    taken_ += bytes.size();
     while (!bytes.empty() && !done()) {
       const std::size_t end = bytes.find('\n');
       const std::string_view piece = bytes.substr(0, end);
-      if (!overlong_ && partial_.size() + piece.size() <= longest_) {
+      if (!overlong_ && partial_.size() + piece.size() <= LongestRecord) {
         partial_ += piece;
       } else {
         overlong_ = true;
@@ -63,8 +66,11 @@ class RecordLines {
     }
   }
 
+  // How many bytes it has taken in all.
+  std::size_t taken() const noexcept { return taken_; }
+
  private:
-  std::size_t longest_;
+  std::size_t taken_ = 0;
   std::string partial_;
   bool overlong_ = false;  // the record being read is too long to be one: it is passed over
 };
@@ -72,9 +78,7 @@ class RecordLines {
 // The records read so far, from bytes as they come off the channel.
 class PlayerReports {
  public:
-  // Longer than any record, its end of line left out: a longer line is no record of this
-  // program's player.
-  static constexpr std::size_t LongestRecord = 40;
+  static constexpr std::size_t LongestRecord = RecordLines::LongestRecord;
   // The most bytes taken for one song, far more than every record together.
   static constexpr std::size_t ChannelLimit = 4096;
 
@@ -95,8 +99,7 @@ class PlayerReports {
   void takeLength(std::string_view value);
   void takeMissing(std::string_view name, std::string_view value);
 
-  RecordLines lines_{LongestRecord};
-  std::size_t taken_ = 0;
+  RecordLines lines_;
   std::optional<std::chrono::milliseconds> length_;
   MissingInstruments missing_;
 };
@@ -111,8 +114,7 @@ std::string measuredRecord(std::size_t song, std::optional<std::chrono::millisec
 // length is never taken. It takes no more than such a player tells for its songs.
 class MeasureReports {
  public:
-  // Longer than any record, its end of line left out.
-  static constexpr std::size_t LongestRecord = 40;
+  static constexpr std::size_t LongestRecord = RecordLines::LongestRecord;
 
   explicit MeasureReports(std::size_t songs = 0) noexcept : songs_(songs) {}
 
@@ -131,8 +133,7 @@ class MeasureReports {
   void takeRecord(std::string_view record);
 
   std::size_t songs_;
-  RecordLines lines_{LongestRecord};
-  std::size_t taken_ = 0;
+  RecordLines lines_;
   std::vector<std::optional<std::chrono::milliseconds>> lengths_;
 };
 

@@ -221,8 +221,9 @@ std::optional<std::chrono::milliseconds> SongPlayer::length() const noexcept {
   return child_ > 0 && !measuring_ ? reports_.length() : std::nullopt;
 }
 
-MissingInstruments SongPlayer::missing() const {
-  return child_ > 0 && !measuring_ ? reports_.missing() : MissingInstruments{};
+const MissingInstruments& SongPlayer::missing() const {
+  static const MissingInstruments None;
+  return child_ > 0 && !measuring_ ? reports_.missing() : None;
 }
 
 bool SongPlayer::readChannel() noexcept {

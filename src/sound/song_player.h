@@ -69,7 +69,7 @@ class SongPlayer {
   std::optional<std::chrono::milliseconds> length() const noexcept;
   // The instruments the song uses and its bank lacks, as the player told them; none until then,
   // and once the song has ended.
-  MissingInstruments missing() const;
+  const MissingInstruments& missing() const;
 
   // Stops the song where it is, the player's whole group, for as long as the program is stopped
   // as a job; resume() lets it go on. Nothing when none plays.

@@ -42,8 +42,9 @@ std::optional<std::chrono::milliseconds> SongPlayer::length() const noexcept {
   return std::nullopt;
 }
 
-MissingInstruments SongPlayer::missing() const {
-  return {};
+const MissingInstruments& SongPlayer::missing() const {
+  static const MissingInstruments None;
+  return None;
 }
 
 }  // namespace melvane

@@ -165,7 +165,8 @@ std::optional<Key> KeyDecoder::expire() noexcept {
       return characterKey(keycode::Esc);
     case State::Csi:
     case State::Ss3:
-      if (begun_) return std::nullopt;
+      // A byte came after ESC [ or ESC O: a sequence cut short, no key.
+      if (parameterCount_ > 0 || privateForm_) return std::nullopt;
       return altKey(state == State::Csi ? '[' : 'O');
     default:
       return std::nullopt;
@@ -221,7 +222,6 @@ void KeyDecoder::beginSequence(State state, bool alt) noexcept {
   parameterCount_ = 0;
   privateForm_ = false;
   alt_ = alt;
-  begun_ = false;
 }
 
 KeyDecoder::Result KeyDecoder::escape(std::uint8_t byte) noexcept {
@@ -269,7 +269,6 @@ KeyDecoder::Result KeyDecoder::sequence(std::uint8_t byte) noexcept {
     state_ = State::Ground;
     return ground(byte);
   }
-  begun_ = true;
   if (state_ == State::LinuxFunction) {
     // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
     if (byte >= 'A' && byte <= 'E') {

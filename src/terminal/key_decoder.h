@@ -70,7 +70,6 @@ class KeyDecoder {
   int parameterCount_ = 0;    // parameters begun; 0 while none was given
   bool privateForm_ = false;  // a byte like "<", "=", ">", "?" or an intermediate: not a key
   bool alt_ = false;          // the sequence came after an ESC of its own: Alt with the key
-  bool begun_ = false;        // a byte came after ESC [ or ESC O
   int continuations_ = 0;     // the bytes still to come of a character beyond ASCII
   std::uint8_t lowest_ = 0;   // the range the next of them must lie in
   std::uint8_t highest_ = 0;

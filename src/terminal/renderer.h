@@ -23,12 +23,9 @@ struct TerminalSize {
 // The least the screen needs; row 25 is drawn only when the terminal has it.
 inline constexpr TerminalSize MinimumSize{24, 80};
 
-// Keypad transmit mode, curses' smkx and rmkx: with it every terminal sends its cursor and
-// editing keys as the sequences of keys (st sends Del as ESC [ P without it).
-inline constexpr std::string_view KeypadTransmit = "\x1b[?1h\x1b=";
-inline constexpr std::string_view KeypadLocal = "\x1b[?1l\x1b>";
 // Taking the terminal over: cursor hidden, no automatic wrap at the right edge, keypad transmit
-// mode.
+// mode (curses' smkx, ESC [ ? 1 h ESC =; rmkx gives it back below): with it every terminal sends
+// its cursor and editing keys as the sequences of keys (st sends Del as ESC [ P without it).
 inline constexpr std::string_view StartSequence = "\x1b[?25l\x1b[?7l\x1b[?1h\x1b=";
 // Giving it back as well as it can be done without knowing anything: colours reset,
 // automatic wrap on, the keypad local, the cursor visible; and, once a shape was set, in the

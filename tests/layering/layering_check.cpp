@@ -310,8 +310,7 @@ std::vector<Fault> reachFaultsOf(const Rooms& rooms, std::string_view file,
       const std::string other = roomOf(header);
       if (!mayUse(rooms, room, other) && seen.insert(other).second) {
         faults.push_back({std::string(file), 0,
-                          "reaches \"" + header + "\": " + room + " may not use " + other,
-                          std::string(file) + " reaches " + header});
+                          "reaches \"" + header + "\": " + room + " may not use " + other});
       }
       break;
     }
@@ -332,15 +331,14 @@ std::vector<Fault> textFaultsIn(const fs::path& top) {
   std::vector<Fault> faults;
   for (const auto& [name, file] : tree) {
     if (!rooms.contains(file.room)) {
-      faults.push_back({name, 0, "stands in " + file.room + ", which has no line in rooms.txt",
-                        name + " stands in " + file.room});
+      faults.push_back({name, 0, "stands in " + file.room + ", which has no line in rooms.txt"});
       continue;
     }
     // A header no include names never reaches the compiler: its own includes are read here.
     if (name.ends_with(".h") && !named.contains(name)) {
       for (const Include& include : file.includes) {
         if (const auto fault = faultOf(rooms, file.room, include)) {
-          faults.push_back({name, include.line, *fault, name + " includes " + include.header});
+          faults.push_back({name, include.line, *fault});
         }
       }
     }
@@ -357,8 +355,7 @@ std::vector<Fault> textFaultsIn(const fs::path& top) {
             (end == code.size() || !isWordCharacter(code[end]))) {
           faults.push_back(
               {name, line,
-               "holds inline " + std::string(word) + ": only the system rooms reach the system",
-               name + " holds " + std::string(word)});
+               "holds inline " + std::string(word) + ": only the system rooms reach the system"});
         }
       }
     }

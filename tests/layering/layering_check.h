@@ -68,7 +68,6 @@ struct Fault {
   std::string file;  // the path below the top, with '/'
   int line = 0;      // 0: the file as a whole
   std::string what;
-  std::string key;  // what names the fault: "<file> reaches <header>", ...
 };
 
 // A demangled symbol's name as the table's runtime lines give it: without "vtable for " and the

@@ -55,7 +55,7 @@ std::vector<Fault> compiledFaultsOf(const Table& table, const fs::path& top,
     std::set<std::string> seen;
     for (const std::string& symbol : compiled.undefined) {
       const auto fault = symbolFaultOf(table, symbol);
-      if (fault && seen.insert(*fault).second) faults.push_back({file, 0, *fault, ""});
+      if (fault && seen.insert(*fault).second) faults.push_back({file, 0, *fault});
     }
   }
   return faults;

@@ -25,6 +25,20 @@ bool isOptionAsTyped(std::string_view argument) noexcept {
   return std::find(OptionsAsTyped.begin(), OptionsAsTyped.end(), argument) != OptionsAsTyped.end();
 }
 
+// Gives each argument but the first "--" to `each` with whether it came after that "--" (and so
+// is a path, whatever it holds), while `each` returns true.
+template <typename Each>
+void eachArgument(std::span<const std::string> arguments, Each each) {
+  bool pathsOnly = false;
+  for (const std::string& argument : arguments) {
+    if (!pathsOnly && argument == EndOfOptions) {
+      pathsOnly = true;
+    } else if (!each(argument, pathsOnly)) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 bool isPlaylistOption(std::string_view argument) noexcept {
@@ -55,29 +69,20 @@ std::string tailPartOf(std::string_view argument) {
 
 std::string typedPath(std::span<const std::string> arguments) {
   std::string path;
-  bool pathsOnly = false;
-  for (const std::string& argument : arguments) {
-    if (!pathsOnly && argument == EndOfOptions) {
-      pathsOnly = true;
-    } else if (pathsOnly || (!isPlaylistOption(argument) && !isOptionAsTyped(argument))) {
-      path += argument;
-    }
-  }
+  eachArgument(arguments, [&path](const std::string& argument, bool pathsOnly) {
+    if (pathsOnly || (!isPlaylistOption(argument) && !isOptionAsTyped(argument))) path += argument;
+    return true;
+  });
   return path;
 }
 
 std::string commandTail(std::span<const std::string> arguments) {
   std::string typed;
-  bool pathsOnly = false;
-  for (const std::string& argument : arguments) {
-    if (!pathsOnly && argument == EndOfOptions) {
-      pathsOnly = true;
-      continue;
-    }
+  eachArgument(arguments, [&typed](const std::string& argument, bool pathsOnly) {
     typed += pathsOnly ? pathPartOf(argument) : tailPartOf(argument);
     // A text holds at most MaxTextLength bytes; the host allows far longer argument lists.
-    if (typed.size() > MaxTextLength) break;
-  }
+    return typed.size() <= MaxTextLength;
+  });
   const auto end = typed.find_first_of(std::string_view("\r\0", 2));
   std::string_view tail = std::string_view(typed).substr(0, std::min(end, MaxTextLength));
   const auto first = tail.find_first_not_of(' ');

@@ -76,10 +76,6 @@ void printLines(Console& console, const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void waitKey(Console& console, const Meanwhile& meanwhile) {
-  waitKey(console, meanwhile, CtrlC::AnyKey);
-}
-
 void waitKey(Console& console, const Meanwhile& meanwhile, CtrlC ctrlC) {
   for (;;) {
     const std::optional<Key> key =

@@ -23,8 +23,7 @@ enum class CtrlC { AnyKey, Interrupts };
 
 // Waits until a key is pressed; the key is consumed and has no other effect. Whenever the wait
 // wakes without a key, `meanwhile.woken` runs, and the wait goes on.
-void waitKey(Console& console, const Meanwhile& meanwhile = {});
-void waitKey(Console& console, const Meanwhile& meanwhile, CtrlC ctrlC);
+void waitKey(Console& console, const Meanwhile& meanwhile = {}, CtrlC ctrlC = CtrlC::AnyKey);
 // The in-browser help, in the colours in force; afterwards the page is drawn again. Ctrl+C at
 // its wait ends the program as SIGINT does.
 void showHelp(Console& console, const PageGrid& grid, int page, const Meanwhile& meanwhile = {});

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "files/directory_search.h"
 
+#include <optional>
+
 #include "files/dos_names.h"
 #include "files/first_entries.h"
 #include "files/listing_cache.h"
-#include "files/name_lookup.h"
-#include "files/name_rules.h"
-#include "files/normalise_name.h"
+#include "files/search_place.h"
 #include "files/wildcard.h"
 #include "host/host_directory.h"
 #include "host/host_errors.h"
@@ -69,13 +69,11 @@ std::string DirectorySearch::findFirst(std::string_view pattern, std::source_loc
   names_.clear();
   reached_ = 0;
 
-  std::string normalised = normaliseName(pattern, drive_, where);
-  if (isSeparator(normalised.back())) normalised += "*.*";
-  const NameParts parts = partsOf(normalised);
-  const auto directory = hostDirectoryOf(drive_, parts.directory, where);
+  const SearchPlace place = searchPlaceOf(pattern, drive_, where);
+  const std::optional<std::string>& directory = place.directory;
   if (!directory) return {};
 
-  const DosPattern wanted(parts.last);
+  const DosPattern wanted(place.pattern);
   const Listing* listing =
       cache_->find(*directory, wanted.extensionField(), wanted.takesEveryName());
   if (listing == nullptr) listing = &readEntries(*directory, wanted, where);

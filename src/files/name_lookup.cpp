@@ -39,6 +39,62 @@ EntryLookup probeUnreadable(const std::string& directory, std::string_view compo
   raiseHostError(refusal, where);
 }
 
+// The names the entries of a listed host directory answer to: each entry's DOS name, given
+// within its DOS extension, and the form its own name takes (the first entry in listing order
+// where several take one form). A component stands for the entry of its DOS name or, failing
+// that, the entry of its own name.
+class EntryNames {
+ public:
+  // Of every entry or, given a component, of only the entries that may stand for it: those of
+  // its DOS extension are named, no others.
+  EntryNames(HostDirectory& listing, std::optional<std::string_view> only) {
+    const std::optional<std::string> wanted =
+        only ? std::optional<std::string>(withoutEmptyExtension(*only)) : std::nullopt;
+    const auto isWanted = [&wanted](std::string_view name) { return !wanted || name == *wanted; };
+    std::string_view extension;
+    if (only) {
+      const auto dot = only->find('.');
+      if (dot != std::string_view::npos) extension = only->substr(dot + 1);
+    }
+    std::unordered_map<std::string, std::vector<DosEntry>> byExtension;
+    error_ = listing.forEach([&](std::string_view name, unsigned char type) {
+      std::string entryExtension = dosExtensionOf(name);
+      if (!wanted || entryExtension == extension) {
+        byExtension[std::move(entryExtension)].push_back({std::string(name), {}, type});
+      }
+      const auto form = componentForm(name);
+      if (!form) return;
+      const std::string_view key = withoutEmptyExtension(*form);
+      if (!isWanted(key)) return;
+      const auto [own, added] = byOwnName_.try_emplace(std::string(key), name);
+      if (!added && listsBefore(name, own->second)) own->second = name;
+    });
+    for (auto& [entryExtension, entries] : byExtension) {
+      assignDosNames(entries);
+      for (DosEntry& entry : entries) {
+        const std::string_view key = withoutEmptyExtension(entry.dosName);
+        if (isWanted(key)) byDosName_.try_emplace(std::string(key), std::move(entry.hostName));
+      }
+    }
+  }
+
+  // The error that stopped the listing, if one did.
+  const HostError& error() const noexcept { return error_; }
+
+  // The host name of the entry the component stands for, if any.
+  const std::string* find(std::string_view component) const {
+    const std::string name(withoutEmptyExtension(component));
+    if (const auto dos = byDosName_.find(name); dos != byDosName_.end()) return &dos->second;
+    if (const auto own = byOwnName_.find(name); own != byOwnName_.end()) return &own->second;
+    return nullptr;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> byDosName_;
+  std::unordered_map<std::string, std::string> byOwnName_;
+  HostError error_;
+};
+
 }  // namespace
 
 NameParts partsOf(std::string_view normalised) {
@@ -63,26 +119,10 @@ EntryLookup lookUpEntry(const std::string& directory, std::string_view component
     if (error.noAccess()) return probeUnreadable(directory, component, error, where);
     raiseHostError(error, where);
   }
-  const auto dot = component.find('.');
-  const std::string_view extension =
-      dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
-  std::vector<DosEntry> sameExtension;
-  std::string byOwnName;
-  const HostError error = listing->forEach([&](std::string_view name, unsigned char type) {
-    if (dosExtensionOf(name) == extension) sameExtension.push_back({std::string(name), {}, type});
-    const auto form = componentForm(name);
-    if (form && sameDosName(*form, component) &&
-        (byOwnName.empty() || listsBefore(name, byOwnName))) {
-      byOwnName = name;
-    }
-  });
+  const EntryNames names(*listing, component);
   // A directory removed meanwhile holds nothing.
-  if (error && !error.nothingThere()) raiseHostError(error, where);
-  assignDosNames(sameExtension);
-  for (DosEntry& entry : sameExtension) {
-    if (sameDosName(entry.dosName, component)) return {Lookup::Found, std::move(entry.hostName)};
-  }
-  if (!byOwnName.empty()) return {Lookup::Found, std::move(byOwnName)};
+  if (names.error() && !names.error().nothingThere()) raiseHostError(names.error(), where);
+  if (const std::string* host = names.find(component)) return {Lookup::Found, *host};
   return {Lookup::NoEntry, {}};
 }
 
@@ -136,46 +176,15 @@ std::optional<std::string> existingHostFile(std::string_view name, const DosDriv
 
 namespace {
 
-// A host directory read once: the entry each name a lookup may give stands for, as lookUpEntry
-// finds it.
-class ReadDirectory {
- public:
-  // Nothing when it cannot be read: each name is then looked up alone.
-  static std::optional<ReadDirectory> read(const std::string& directory) {
-    HostResult<HostDirectory> listing = HostDirectory::open(directory);
-    if (!listing) return std::nullopt;
-    std::unordered_map<std::string, std::vector<DosEntry>> byExtension;
-    ReadDirectory read;
-    const HostError error = listing->forEach([&](std::string_view name, unsigned char type) {
-      byExtension[dosExtensionOf(name)].push_back({std::string(name), {}, type});
-      const auto form = componentForm(name);
-      if (!form) return;
-      std::string& own = read.byOwnName_[std::string(withoutEmptyExtension(*form))];
-      if (own.empty() || listsBefore(name, own)) own = name;
-    });
-    if (error && !error.nothingThere()) return std::nullopt;
-    for (auto& [extension, entries] : byExtension) {
-      assignDosNames(entries);
-      for (DosEntry& entry : entries) {
-        read.byDosName_.try_emplace(std::string(withoutEmptyExtension(entry.dosName)),
-                                    std::move(entry.hostName));
-      }
-    }
-    return read;
-  }
-
-  // The host name of the entry the component stands for, if any.
-  const std::string* find(std::string_view component) const {
-    const std::string name(withoutEmptyExtension(component));
-    if (const auto dos = byDosName_.find(name); dos != byDosName_.end()) return &dos->second;
-    if (const auto own = byOwnName_.find(name); own != byOwnName_.end()) return &own->second;
-    return nullptr;
-  }
-
- private:
-  std::unordered_map<std::string, std::string> byDosName_;
-  std::unordered_map<std::string, std::string> byOwnName_;
-};
+// A host directory read once, its entries' names as lookUpEntry finds them; nothing when it
+// cannot be read: each name is then looked up alone.
+std::optional<EntryNames> readEntryNames(const std::string& directory) {
+  HostResult<HostDirectory> listing = HostDirectory::open(directory);
+  if (!listing) return std::nullopt;
+  EntryNames names(*listing, std::nullopt);
+  if (names.error() && !names.error().nothingThere()) return std::nullopt;
+  return names;
+}
 
 }  // namespace
 
@@ -185,7 +194,7 @@ std::vector<std::optional<std::string>> existingHostFiles(std::span<const std::s
   // By the normalised name's directory part: its host directory, read.
   struct Directory {
     std::string path;
-    std::optional<ReadDirectory> read;
+    std::optional<EntryNames> read;
   };
   std::unordered_map<std::string, std::optional<Directory>> directories;
   const auto where = std::source_location::current();
@@ -199,7 +208,7 @@ std::vector<std::optional<std::string>> existingHostFiles(std::span<const std::s
       if (directory == directories.end()) {
         std::optional<Directory> found;
         if (auto path = hostDirectoryOf(drive, parts.directory, where)) {
-          found = Directory{*path, ReadDirectory::read(*path)};
+          found = Directory{*path, readEntryNames(*path)};
         }
         directory = directories.emplace(key, std::move(found)).first;
       }

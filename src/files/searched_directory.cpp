@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "files/searched_directory.h"
 
+#include <optional>
 #include <source_location>
 #include <string>
 
-#include "files/name_lookup.h"
-#include "files/name_rules.h"
-#include "files/normalise_name.h"
+#include "files/search_place.h"
 #include "host/host_directory.h"
 #include "text/failure.h"
 
@@ -15,10 +14,7 @@ namespace melvane {
 SearchedDirectory searchedDirectoryOf(std::string_view pattern, const DosDrive& drive) {
   const auto where = std::source_location::current();
   try {
-    std::string normalised = normaliseName(pattern, drive, where);
-    if (isSeparator(normalised.back())) normalised += "*.*";
-    const NameParts parts = partsOf(normalised);
-    const auto directory = hostDirectoryOf(drive, parts.directory, where);
+    const std::optional<std::string> directory = searchPlaceOf(pattern, drive, where).directory;
     if (!directory) return SearchedDirectory::Missing;
     const HostResult<HostDirectory> listing = HostDirectory::open(*directory);
     if (listing || !listing.error().nothingThere()) return SearchedDirectory::There;

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "host/host_status.h"
+
 namespace melvane {
 
 namespace {
@@ -32,9 +34,9 @@ struct HostDirectory::Stream {
 };
 
 HostResult<DirectoryIdentity> identityOf(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return HostError::last(HostAction::Searching);
-  return identityFrom(status);
+  const HostResult<struct stat> status = statusOf(path);
+  if (!status) return status.error();
+  return identityFrom(*status);
 }
 
 HostResult<HostDirectory> HostDirectory::open(const std::string& path) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "host/host_status.h"
+
 namespace melvane {
 
 namespace {
@@ -52,15 +54,15 @@ HostResult<bool> pathExists(const std::string& path) {
 }
 
 HostResult<HostFileStamp> fileStampOf(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return HostError::last(HostAction::Searching);
+  const HostResult<struct stat> status = statusOf(path);
+  if (!status) return status.error();
   constexpr std::int64_t NsPerSecond = 1'000'000'000;
   return HostFileStamp{
-      .device = static_cast<std::uint64_t>(status.st_dev),
-      .inode = static_cast<std::uint64_t>(status.st_ino),
-      .size = static_cast<std::int64_t>(status.st_size),
+      .device = static_cast<std::uint64_t>(status->st_dev),
+      .inode = static_cast<std::uint64_t>(status->st_ino),
+      .size = static_cast<std::int64_t>(status->st_size),
       .writtenNs =
-          static_cast<std::int64_t>(status.st_mtim.tv_sec) * NsPerSecond + status.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(status->st_mtim.tv_sec) * NsPerSecond + status->st_mtim.tv_nsec,
   };
 }
 

@@ -83,7 +83,7 @@ TEST(ExampleSongs, AreExactlyWhatTheGeneratorMakesOfTheNoteList) {
   EXPECT_TRUE(fs::exists(made / "STANDARD.BNK"));
   for (const std::string& name : names) {
     EXPECT_TRUE(bytesOf(made / name) == bytesOf(Songs / name))
-        << name << " differs from what the generator makes: regenerate it (README)";
+        << name << " differs from what the generator makes: regenerate it (CONTRIBUTING.md)";
   }
 }
 

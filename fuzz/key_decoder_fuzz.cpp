@@ -16,13 +16,16 @@
 //   begins no such character, or does not continue one, is one key of its own (a byte that
 //   cuts a character short is read afresh); with ESC before it the character is Alt's key;
 // - ESC ESC waits like one ESC: a third ESC makes it Alt+Esc, "[" or "O" begins a sequence (Alt
-//   with its key), and anything else is as after one ESC;
+//   with its key), and anything else is as after one ESC; ESC [ O (qterminal's keypad) goes on
+//   as ESC O does;
 // - inside a sequence no byte gives a key until the one that ends it, and that one gives no
-//   printable character other than a keypad key, nor a code that no PC key has;
+//   printable character other than one of the keypad's grey keys (ESC O j, k, l, m, o and X),
+//   nor a code that no PC key has;
 // - the key that ends a sequence is of its modifiers' kind: with Alt or Meta (xterm's bits 2 and
 //   8, or an ESC before the sequence) an Alt key; else with Ctrl (bit 4, rxvt's "^" and "@" and
 //   ESC O a to d) a Ctrl key or a character; else with Shift (bit 1, rxvt's "$" and ESC [ a to
-//   d) a plain or Shift key or a character; with none a plain key or a character;
+//   d) a plain or Shift key or a character; with none a plain key or a character; the keypad's
+//   5 has one code whatever is held;
 // - a control byte cuts a sequence short and is a key of its own;
 // - rxvt's ESC [ 25 ~ to ESC [ 34 ~ hold Shift, ESC [ Z is Shift+Tab; xterm's ESC [ 27 ; m ; c ~
 //   is the character c (a character beyond ASCII past 127), or with Alt an Alt key;
@@ -69,9 +72,9 @@ constexpr bool within(std::uint8_t scan, int low, int high) noexcept {
 }
 
 constexpr Kind kindOf(std::uint8_t scan) noexcept {
-  if (within(scan, 59, 68) || within(scan, 71, 73) || scan == 75 || scan == 77 ||
+  if (within(scan, 59, 68) || within(scan, 71, 73) || within(scan, 75, 77) ||
       within(scan, 79, 83) || scan == 133 || scan == 134) {
-    return Kind::Plain;  // the cursor block, F1 to F12
+    return Kind::Plain;  // the cursor block, the keypad's 5, F1 to F12
   }
   if (within(scan, 84, 93) || scan == 135 || scan == 136 || scan == 15) {
     return Kind::Shift;  // Shift+F1 to F12, Shift+Tab
@@ -139,6 +142,7 @@ Held xtermHeld(int m) noexcept {
 
 // Whether a key may end a sequence that carries these modifiers.
 bool ofItsKind(Key key, Held held) noexcept {
+  if (key == extendedKey(76)) return true;  // the keypad's 5, with any modifier
   const Kind kind = key.code != 0 ? Kind::None : kindOf(key.scan);
   if (held.alt) return kind == Kind::Alt;
   if (held.ctrl) return key.code != 0 || kind == Kind::Ctrl;
@@ -301,6 +305,11 @@ class FormModel {
       linuxFunction_ = true;
       return;
     }
+    if (csi_ && first && byte == 'O') {
+      require(!key, "ESC [ O gave a key");
+      csi_ = false;
+      return;
+    }
     if ((byte >= 0x40 && byte <= 0x7E) || (csi_ && byte == '$')) {
       finalByte(byte, key);
       return;
@@ -357,13 +366,15 @@ class FormModel {
       }
     }
     if (!key || key->code == 0 || key->code < 0x20 || key->code >= 0x7F) return;
-    // Only the keypad in application mode gives printable characters: ESC O j to ESC O y, and
-    // ESC O X for "=".
-    constexpr std::string_view keypad = "*+,-./0123456789";
-    const bool keypadKey = !csi_ && !linuxFunction_ &&
-                           ((byte >= 'j' && byte <= 'y' && key->code == keypad[byte - 'j']) ||
-                            (byte == 'X' && key->code == '='));
-    require(keypadKey, "a printable character from a sequence");
+    // Only the keypad's grey keys give printable characters, whatever NumLock says: ESC O j, k,
+    // l, m and o for * + , - /, and ESC O X for "=". Its digits and "." come as ESC O p to y and
+    // ESC O n only with NumLock off, and are keys without a character then.
+    constexpr std::string_view letters = "jklmoX";
+    constexpr std::string_view typed = "*+,-/=";
+    const auto at = letters.find(static_cast<char>(byte));
+    const bool greyKey = !csi_ && !linuxFunction_ && at != std::string_view::npos &&
+                         key->code == static_cast<std::uint8_t>(typed[at]);
+    require(greyKey, "a printable character from a sequence");
   }
 
   // xterm's ESC [ 27 ; m ; c ~: m and c, when the text is that form.

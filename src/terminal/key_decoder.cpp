@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "terminal/keypad.h"
+
 namespace melvane {
 
 namespace {
@@ -43,6 +45,8 @@ std::optional<Key> cursorLetter(std::uint8_t final) noexcept {
       return extendedKey(scancode::Home);
     case 'F':
       return extendedKey(scancode::End);
+    case 'E':  // xterm's keypad 5 with NumLock off, "Begin"
+      return extendedKey(scancode::Keypad5);
     case 'P':
     case 'Q':
     case 'R':
@@ -149,6 +153,7 @@ KeyDecoder::Result KeyDecoder::feed(std::uint8_t byte) noexcept {
       return doubleEscape(byte);
     case State::Csi:
     case State::Ss3:
+    case State::CsiSs3:
     case State::LinuxFunction:
       return sequence(byte);
     case State::Character:
@@ -290,9 +295,15 @@ KeyDecoder::Result KeyDecoder::sequence(std::uint8_t byte) noexcept {
     parameterCount_ = std::min(parameterCount_, MaxParameters + 1);
     return {Outcome::NeedMore, {}};
   }
-  if (state_ == State::Csi && byte == '[' && parameterCount_ == 0 && !privateForm_) {
-    state_ = State::LinuxFunction;
-    return {Outcome::NeedMore, {}};
+  if (state_ == State::Csi && parameterCount_ == 0 && !privateForm_) {
+    if (byte == '[') {
+      state_ = State::LinuxFunction;
+      return {Outcome::NeedMore, {}};
+    }
+    if (byte == 'O') {  // qterminal's keypad 5 in keypad transmit mode: ESC [ O E
+      state_ = State::CsiSs3;
+      return {Outcome::NeedMore, {}};
+    }
   }
   // rxvt ends its Shift forms with "$", which is otherwise an intermediate byte.
   if (isFinal(byte) || (state_ == State::Csi && byte == '$')) {
@@ -359,6 +370,8 @@ std::optional<Key> KeyDecoder::csiKey(std::uint8_t final) const noexcept {
       return numbered({.shift = true, .ctrl = true});
     case '$':  // rxvt: Shift
       return numbered({.shift = true});
+    case 'G':  // the Linux console's keypad 5
+      return modified(extendedKey(scancode::Keypad5), letterModifiers());
     case 'Z': {  // Shift+Tab, a key of its own on the PC; with Alt it is Alt+Tab
       const Modifiers modifiers = letterModifiers();
       if (modifiers.alt || alt_) return altKey(keycode::Tab);
@@ -372,21 +385,8 @@ std::optional<Key> KeyDecoder::csiKey(std::uint8_t final) const noexcept {
 }
 
 std::optional<Key> KeyDecoder::ss3Key(std::uint8_t final) const noexcept {
-  switch (final) {
-    case 'M':  // the keypad in application mode
-      return modified(characterKey(keycode::Enter), letterModifiers());
-    case 'X':
-      return modified(characterKey('='), letterModifiers());
-    default:
-      break;
-  }
+  if (const auto key = keypadKey(final)) return modified(key, letterModifiers());
   if (isRxvtCursorLetter(final)) return modified(cursorLetter(upperCase(final)), {.ctrl = true});
-  if (final >= 'j' && final <= 'y') {
-    // The keypad in application mode: * + , - . / and the digits.
-    constexpr char keypad[] = "*+,-./0123456789";
-    return modified(characterKey(static_cast<std::uint8_t>(keypad[final - 'j'])),
-                    letterModifiers());
-  }
   return modified(cursorLetter(final), letterModifiers());
 }
 

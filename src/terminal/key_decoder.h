@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Turns the bytes a terminal sends into keys: character codes, and the PC scan codes of the
 // cursor block and the function keys, alone and with Shift, Ctrl and Alt, from the escape
-// sequences of xterm, VTE, rxvt, the Linux console, screen and tmux. An ESC followed at once by
-// any key is Alt with that key, which rxvt sends for Alt with a cursor key too (ESC ESC [ A).
-// A character beyond ASCII is one key, given at its first byte; the bytes that continue it
-// give none.
+// sequences of xterm, VTE, rxvt, the Linux console, screen and tmux, and the keypad as keypad
+// transmit mode sends it (terminal/keypad.h). An ESC followed at once by any key is Alt with
+// that key, which rxvt sends for Alt with a cursor key too (ESC ESC [ A). A character beyond
+// ASCII is one key, given at its first byte; the bytes that continue it give none.
 #pragma once
 
 #include <array>
@@ -44,7 +44,8 @@ class KeyDecoder {
   void reset() noexcept;
 
  private:
-  enum class State { Ground, Escape, DoubleEscape, Csi, Ss3, LinuxFunction, Character };
+  // CsiSs3: ESC [ O, which qterminal sends before a letter of the keypad.
+  enum class State { Ground, Escape, DoubleEscape, Csi, Ss3, CsiSs3, LinuxFunction, Character };
 
   Result ground(std::uint8_t byte) noexcept;
   Result escape(std::uint8_t byte) noexcept;

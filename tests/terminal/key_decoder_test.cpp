@@ -132,14 +132,37 @@ const Sequence RealSequences[] = {
     {"modifyOtherKeys Ctrl+Tab", "\x1b[27;5;9~", {ch('\t')}},
     {"modifyOtherKeys a character beyond ASCII", "\x1b[27;1;233~", {ext(scancode::BeyondAscii)}},
     {"modifyOtherKeys without a character", "\x1b[27;3;0~x", {ch('x')}},
-    // The keypad in application mode.
+    // The keypad in keypad transmit mode: Enter and the grey keys are their characters
+    // whatever NumLock says,
     {"keypad Enter", "\x1bOM", {ch('\r')}},
-    {"keypad 7", "\x1bOw", {ch('7')}},
     {"keypad *", "\x1bOj", {ch('*')}},
-    {"keypad /", "\x1bOo", {ch('/')}},
-    {"keypad 0", "\x1bOp", {ch('0')}},
-    {"keypad 9", "\x1bOy", {ch('9')}},
+    {"keypad +", "\x1bOk", {ch('+')}},
+    {"keypad comma", "\x1bOl", {ch(',')}},
     {"keypad minus", "\x1bOm", {ch('-')}},
+    {"keypad /", "\x1bOo", {ch('/')}},
+    {"keypad =", "\x1bOX", {ch('=')}},
+    // and the digits and "." come as these only with NumLock off: the PC keypad's keys then
+    // (every modified form: ModifiedKeyForms below).
+    {"keypad 0 is Ins", "\x1bOp", {ext(scancode::Ins)}},
+    {"keypad 1 is End", "\x1bOq", {ext(scancode::End)}},
+    {"keypad 2 is Down", "\x1bOr", {ext(scancode::Down)}},
+    {"keypad 3 is PgDn", "\x1bOs", {ext(scancode::PgDn)}},
+    {"keypad 4 is Left", "\x1bOt", {ext(scancode::Left)}},
+    {"keypad 5", "\x1bOu", {ext(76)}},
+    {"keypad 6 is Right", "\x1bOv", {ext(scancode::Right)}},
+    {"keypad 7 is Home", "\x1bOw", {ext(scancode::Home)}},
+    {"keypad 8 is Up", "\x1bOx", {ext(scancode::Up)}},
+    {"keypad 9 is PgUp", "\x1bOy", {ext(scancode::PgUp)}},
+    {"keypad . is Del", "\x1bOn", {ext(scancode::Del)}},
+    // The keypad's 5 has no other code under a modifier, and comes in every terminal's form.
+    {"zutty Ctrl+keypad 5", "\x1bO5u", {ext(76)}},
+    {"mlterm Shift+keypad 5", "\x1bO0;2u", {ext(76)}},
+    {"urxvt Alt+keypad 5", "\x1b\x1bOu", {ext(76)}},
+    {"xterm keypad 5", "\x1bOE", {ext(76)}},
+    {"xterm Ctrl+keypad 5", "\x1b[1;5E", {ext(76)}},
+    {"st keypad 5", "\x1b[E", {ext(76)}},
+    {"qterminal keypad 5", "\x1b[OE", {ext(76)}},
+    {"Linux console keypad 5", "\x1b[Gk", {ext(76), ch('k')}},
     // Alt with a letter or digit: code 0 and the PC's scan code.
     {"Alt+D",
      "\x1b"
@@ -228,7 +251,6 @@ const Sequence RealSequences[] = {
     {"modifyOtherKeys Ctrl+Enter", "\x1b[27;5;13~\r", {ch('\r'), ch('\r')}},
     {"SGR mouse report", "\x1b[<0;10;5Mq", {ch('q')}},
     {"focus report", "\x1b[Iz", {ch('z')}},
-    {"Linux console keypad 5", "\x1b[Gk", {ch('k')}},
     {"unknown SS3", "\x1bOzy", {ch('y')}},
     {"unknown Linux console key", "\x1b[[Zw", {ch('w')}},
     {"overlong parameters", "\x1b[1;2;3;4;5;6;7;8;9~v", {ch('v')}},
@@ -244,21 +266,22 @@ struct PcKey {
   char letter;  // the final of xterm's ESC [ 1 ; m X, if the key has that form
   int number;   // the n of ESC [ n ; m ~, if the key has that form
   int rxvt;     // the n of rxvt's ESC [ n $, ^ and @; 0 for the arrows, which have letters
+  char keypad;  // the letter of ESC O X the keypad sends for the key with NumLock off, if any
   std::uint8_t plain, shift, ctrl, alt;
 };
 
 const PcKey PcKeys[] = {
-    {"Up", 'A', 0, 0, 72, 72, 141, 152},    {"Down", 'B', 0, 0, 80, 80, 145, 160},
-    {"Right", 'C', 0, 0, 77, 77, 116, 157}, {"Left", 'D', 0, 0, 75, 75, 115, 155},
-    {"Home", 'H', 1, 7, 71, 71, 119, 151},  {"End", 'F', 4, 8, 79, 79, 117, 159},
-    {"Ins", 0, 2, 2, 82, 82, 146, 162},     {"Del", 0, 3, 3, 83, 83, 147, 163},
-    {"PgUp", 0, 5, 5, 73, 73, 132, 153},    {"PgDn", 0, 6, 6, 81, 81, 118, 161},
-    {"F1", 'P', 11, 11, 59, 84, 94, 104},   {"F2", 'Q', 12, 12, 60, 85, 95, 105},
-    {"F3", 'R', 13, 13, 61, 86, 96, 106},   {"F4", 'S', 14, 14, 62, 87, 97, 107},
-    {"F5", 0, 15, 15, 63, 88, 98, 108},     {"F6", 0, 17, 17, 64, 89, 99, 109},
-    {"F7", 0, 18, 18, 65, 90, 100, 110},    {"F8", 0, 19, 19, 66, 91, 101, 111},
-    {"F9", 0, 20, 20, 67, 92, 102, 112},    {"F10", 0, 21, 21, 68, 93, 103, 113},
-    {"F11", 0, 23, 23, 133, 135, 137, 139}, {"F12", 0, 24, 24, 134, 136, 138, 140},
+    {"Up", 'A', 0, 0, 'x', 72, 72, 141, 152},    {"Down", 'B', 0, 0, 'r', 80, 80, 145, 160},
+    {"Right", 'C', 0, 0, 'v', 77, 77, 116, 157}, {"Left", 'D', 0, 0, 't', 75, 75, 115, 155},
+    {"Home", 'H', 1, 7, 'w', 71, 71, 119, 151},  {"End", 'F', 4, 8, 'q', 79, 79, 117, 159},
+    {"Ins", 0, 2, 2, 'p', 82, 82, 146, 162},     {"Del", 0, 3, 3, 'n', 83, 83, 147, 163},
+    {"PgUp", 0, 5, 5, 'y', 73, 73, 132, 153},    {"PgDn", 0, 6, 6, 's', 81, 81, 118, 161},
+    {"F1", 'P', 11, 11, 0, 59, 84, 94, 104},     {"F2", 'Q', 12, 12, 0, 60, 85, 95, 105},
+    {"F3", 'R', 13, 13, 0, 61, 86, 96, 106},     {"F4", 'S', 14, 14, 0, 62, 87, 97, 107},
+    {"F5", 0, 15, 15, 0, 63, 88, 98, 108},       {"F6", 0, 17, 17, 0, 64, 89, 99, 109},
+    {"F7", 0, 18, 18, 0, 65, 90, 100, 110},      {"F8", 0, 19, 19, 0, 66, 91, 101, 111},
+    {"F9", 0, 20, 20, 0, 67, 92, 102, 112},      {"F10", 0, 21, 21, 0, 68, 93, 103, 113},
+    {"F11", 0, 23, 23, 0, 133, 135, 137, 139},   {"F12", 0, 24, 24, 0, 134, 136, 138, 140},
 };
 
 enum class Column { Plain, Shift, Ctrl, Alt };
@@ -318,6 +341,10 @@ std::string rxvtArrow(const PcKey& key, char introducer) {
   const bool arrow = key.rxvt == 0;
   return arrow ? std::string{'\x1b', introducer, static_cast<char>(key.letter - 'A' + 'a')} : "";
 }
+// The keypad with NumLock off and a modifier: zutty's ESC O m X, mlterm's ESC O 0 ; m X.
+std::string keypadModified(const PcKey& key, const std::string& modifier) {
+  return key.keypad ? std::string("\x1bO").append(modifier).append(1, key.keypad) : "";
+}
 std::string rxvtPlain(const PcKey& key) {
   return key.rxvt ? csi(std::to_string(key.rxvt), "~") : csi(key.letter);
 }
@@ -330,6 +357,14 @@ std::vector<ModifiedForm> modifiedForms() {
         {std::string("xterm ESC [ 1 ; ").append(number).append(" X"), xtermLetter, m, columnOf(m)});
     forms.push_back(
         {std::string("xterm ESC [ n ; ").append(number).append(" ~"), xtermNumber, m, columnOf(m)});
+    forms.push_back({std::string("keypad ESC O ").append(number).append(" X"),
+                     [](const PcKey& k, int m) { return keypadModified(k, std::to_string(m)); }, m,
+                     columnOf(m)});
+    forms.push_back({std::string("keypad ESC O 0 ; ").append(number).append(" X"),
+                     [](const PcKey& k, int m) {
+                       return keypadModified(k, std::string("0;").append(std::to_string(m)));
+                     },
+                     m, columnOf(m)});
   }
   forms.push_back(
       {"rxvt Shift $", [](const PcKey& k, int) { return rxvtSuffixed(k, '$'); }, 0, Column::Shift});
@@ -343,6 +378,10 @@ std::vector<ModifiedForm> modifiedForms() {
                    Column::Ctrl});
   forms.push_back({"rxvt Alt ESC before the key",
                    [](const PcKey& k, int) { return escaped(rxvtPlain(k)); }, 0, Column::Alt});
+  forms.push_back(
+      {"rxvt Alt ESC before the keypad",
+       [](const PcKey& k, int) { return k.keypad ? escaped(keypadModified(k, "")) : ""; }, 0,
+       Column::Alt});
   forms.push_back({"rxvt Alt+Ctrl ESC before ^",
                    [](const PcKey& k, int) {
                      return escaped(k.rxvt ? rxvtSuffixed(k, '^') : rxvtArrow(k, 'O'));
@@ -448,6 +487,7 @@ TEST(KeyDecoder, AnUnfinishedIntroducerIsAltAndTheNextKeyIsItsOwn) {
       {"ESC [ then Up", "\x1b[", "\x1b[A", {ext(26), ext(scancode::Up)}},
       {"ESC ESC [ then Enter", "\x1b\x1b[", "\r", {ext(26), ch('\r')}},
       {"ESC [ 1 ; 5 then D", "\x1b[1;5", "D", {ch('D')}},
+      {"ESC [ O then E", "\x1b[O", "E", {ch('E')}},
   };
   for (const Case& c : cases) {
     KeyDecoder decoder;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The keys of real terminal emulators, from the table of what each sent when a person pressed
-// the key: each must decode to the PC key it names.
+// The keys of real terminal emulators, from the tables of what each sent when a person pressed
+// the key (every key, then the keypad's with NumLock on and off, in keypad transmit mode and
+// without it): each must decode to the PC key it names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -36,8 +38,8 @@ std::string fromHex(const std::string& hex) {
   return bytes;
 }
 
-std::vector<Row> readTable() {
-  std::ifstream in(MELVANE_TERMINAL_KEYS);
+std::vector<Row> readTable(const std::filesystem::path& path) {
+  std::ifstream in(path);
   std::vector<Row> rows;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
@@ -83,17 +85,25 @@ std::string shown(const std::vector<Key>& keys) {
 }
 
 TEST(TerminalKeys, EveryRecordedKeyOfEveryEmulatorIsThePcKeyItNames) {
-  const std::vector<Row> rows = readTable();
-  std::map<std::string, int> perEmulator;
-  for (const Row& row : rows) {
-    ++perEmulator[row.emulator];
-    if (!row.expected) continue;
-    EXPECT_EQ(shown(decode(row.bytes)), shown({*row.expected}))
-        << row.emulator << " " << row.key << " (line " << row.line << ")";
+  struct Table {
+    std::filesystem::path path;
+    std::size_t emulators;  // the columns of the recording
+  };
+  const std::filesystem::path keys = MELVANE_TERMINAL_KEYS;
+  const Table tables[] = {{keys, 10}, {keys.parent_path() / "terminal_keypad.tsv", 9}};
+  for (const Table& table : tables) {
+    SCOPED_TRACE(table.path.filename().string());
+    std::map<std::string, int> perEmulator;
+    for (const Row& row : readTable(table.path)) {
+      ++perEmulator[row.emulator];
+      if (!row.expected) continue;
+      EXPECT_EQ(shown(decode(row.bytes)), shown({*row.expected}))
+          << row.emulator << " " << row.key << " (line " << row.line << ")";
+    }
+    // The table was read whole: every column of keys, none of them nearly empty.
+    EXPECT_EQ(perEmulator.size(), table.emulators);
+    for (const auto& [emulator, count] : perEmulator) EXPECT_GE(count, 100) << emulator;
   }
-  // The table was read whole: ten columns of keys, none of them nearly empty.
-  EXPECT_EQ(perEmulator.size(), 10U);
-  for (const auto& [emulator, count] : perEmulator) EXPECT_GE(count, 100) << emulator;
 }
 
 }  // namespace

@@ -147,5 +147,78 @@ TEST(ParseCommandLine, HelpComesBeforeEverythingElse) {
   }
 }
 
+// A Linux path the search path is made of is taken as Linux takes it: the entries of exactly
+// its components' names, in DOS form. A DOS-form path, or a search path the options changed,
+// stays as parsed.
+TEST(SearchOf, ALinuxPathNamesTheEntriesOfItsOwnNames) {
+  TempDir dir;
+  dir.write("music/christmas_2023/A.ROL");
+  dir.write("music/christmas_2024/B.ROL");
+  dir.write("x/C.ROL");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* searchPath;
+  } cases[] = {
+      {{"music/christmas_2024"}, "MUSIC\\CHRIST~2\\"},
+      {{"-r", "music/christmas_2024/"}, "MUSIC\\CHRIST~2\\"},
+      {{"music/christmas_2023", "/r"}, "MUSIC\\CHRIST~1\\"},
+      {{"--", "music/christmas_2024"}, "MUSIC\\CHRIST~2\\"},
+      {{"."}, ".\\"},
+      {{"music\\christmas_2024"}, "MUSIC\\CHRISTMAS_2024\\"},  // DOS form: as parsed
+      {{"C:music/christmas_2024"}, "C:MUSIC/CHRISTMAS_2024\\"},
+      {{"/r", "/r", "x"}, "/RX\\"},  // no argument named /RX
+      {{"/r"}, "\\"},
+      {{}, ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = readCommandLine(c.arguments);
+    SCOPED_TRACE(line.tail);
+    const SearchPaths parsed = parse(line.tail, line.playlistOption).paths;
+    const WorkingDirectory cwd(dir.path());
+    const DosDrive drive;
+    const SearchPaths paths = searchOf(parsed, line, drive);
+    EXPECT_EQ(paths.searchPath, c.searchPath);
+    EXPECT_EQ(paths.searchSpec, std::string(c.searchPath) + "*.rol");
+  }
+}
+
+// The words that tell why nothing was found name a directory: the one the user typed where the
+// arguments named the directory searched, else the search path in DOS form.
+TEST(SearchedDirectoryName, TheTypedPathOrTheSearchPathNeverNothing) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* name;
+  } cases[] = {
+      {{"songs/old"}, "songs/old"},
+      {{"-r", "songs/old/"}, "songs/old/"},
+      {{"songs/old", "/r"}, "songs/old"},
+      {{"/r", "Songs"}, "Songs"},
+      {{"--", "/r"}, "/r"},
+      {{"C:\\Songs"}, "C:\\Songs"},
+      {{"C:"}, "C:"},
+      {{"/r", "/r"}, "/R"},
+      {{"/r", "/r", "x"}, "/RX"},
+      {{"/r/r"}, "/r/r"},  // the directory /r/r
+      {{"C:/ROLS"}, "C:OLS"},
+      {{"/rC:\\"}, "C:\\"},
+      {{"/r"}, "\\"},
+  };
+  const DosDrive drive;
+  for (const auto& c : cases) {
+    const CommandLine line = readCommandLine(c.arguments);
+    SCOPED_TRACE(line.tail);
+    const SearchPaths parsed = parse(line.tail, line.playlistOption).paths;
+    EXPECT_EQ(searchedDirectoryName(parsed, line, drive), c.name);
+  }
+  // With no path at all, the current directory is the one searched.
+  TempDir dir;
+  dir.write("songs/KEEP.TXT");
+  const WorkingDirectory cwd(dir.path() / "songs");
+  const CommandLine none = readCommandLine({});
+  const std::string current = drive.currentDirectory();
+  EXPECT_TRUE(current.ends_with("\\SONGS")) << current;
+  EXPECT_EQ(searchedDirectoryName(parse("").paths, none, drive), current);
+}
+
 }  // namespace
 }  // namespace melvane

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#include "files/linux_path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/directory_search.h"
+#include "support/temp_dir.h"
+
+namespace melvane {
+namespace {
+
+using testing::TempDir;
+using testing::WorkingDirectory;
+
+std::vector<std::string> songsAt(DirectorySearch& search, const std::string& dosForm) {
+  std::vector<std::string> names;
+  for (std::string name = search.findFirst(dosForm + "\\*.rol"); !name.empty();
+       name = search.findNext()) {
+    names.push_back(name);
+  }
+  return names;
+}
+
+// A Linux path names the entries of exactly its components' names, where they are there, and
+// its DOS form leads the search to them: not to another entry of the same 8.3 form, and
+// without the 8.3 rules refusing a name they cannot write. Only a component that no entry has
+// exactly goes by the DOS rules.
+TEST(LinuxPath, EachComponentIsTheEntryOfExactlyItsNameFirst) {
+  TempDir dir;
+  dir.write("music/christmas_2023/WINTER23.ROL");
+  dir.write("music/christmas_2024/WINTER24.ROL");
+  dir.write("music/abcdefghij.ab12cd/UNPACKED.ROL");
+  dir.write("music/ROL/CAPITALS.ROL");  // case twins: each is its own directory
+  dir.write("music/rol/SMALL.ROL");
+  dir.write("music/longdirectory/LONG.ROL");
+  dir.write(".hidden/songs/HIDDEN.ROL");
+  dir.write("my songs/BLANK.ROL");
+  const WorkingDirectory cwd(dir.path());
+  const std::string root = dir.path().string();
+  const struct {
+    const char* what;
+    std::string path;
+    std::vector<std::string> songs;
+  } cases[] = {
+      {"the first of two sharing their first eight characters",
+       "music/christmas_2023",
+       {"WINTER23.ROL"}},
+      {"the second of them", "music/christmas_2024", {"WINTER24.ROL"}},
+      {"from the root", root + "/music/christmas_2024", {"WINTER24.ROL"}},
+      {"with . and .. and empty components", "./music/../music//christmas_2024/", {"WINTER24.ROL"}},
+      {"the root's parent is the root", "/.." + root + "/music/christmas_2024", {"WINTER24.ROL"}},
+      {"a long name with a long extension", "music/abcdefghij.ab12cd", {"UNPACKED.ROL"}},
+      {"a case twin in capitals", "music/ROL", {"CAPITALS.ROL"}},
+      {"a case twin in small letters", "music/rol", {"SMALL.ROL"}},
+      {"a hidden directory", ".hidden/songs", {"HIDDEN.ROL"}},
+      {"a blank in a name", "my songs", {"BLANK.ROL"}},
+      // No entry of exactly these names: the DOS rules find them.
+      {"other capitals: the DOS name", "MUSIC/Rol", {"CAPITALS.ROL"}},
+      {"a long name in 8.3 form", "Music/LongDirectoryName", {"LONG.ROL"}},
+      {"a name no entry has", "music/christmas_2025/x", {}},
+  };
+  const DosDrive drive;
+  DirectorySearch search(drive);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string form = dosFormOfLinuxPath(c.path, drive);
+    EXPECT_EQ(songsAt(search, form), c.songs) << form;
+  }
+}
+
+// The DOS form itself: the DOS names of the entries found, relative where the path is; from a
+// component that names nothing, the rest as typed in capitals, for the DOS rules to judge.
+TEST(LinuxPath, TheFormIsTheDosNamesOfTheEntriesFound) {
+  TempDir dir;
+  dir.write("music/christmas_2023/A.ROL");
+  dir.write("music/christmas_2024/B.ROL");
+  const WorkingDirectory cwd(dir.path());
+  const struct {
+    const char* path;
+    const char* form;
+  } cases[] = {
+      {"music/christmas_2024", "MUSIC\\CHRIST~2"},
+      {"music/christmas_2023/", "MUSIC\\CHRIST~1"},
+      {"music/nosuch/a.b.c", "MUSIC\\NOSUCH\\A.B.C"},
+      {"music/..", "."},
+      {".", "."},
+      {"/", "\\"},
+      {"/..", "\\"},
+      {"..", ".."},
+      {"../nosuch/..", "..\\NOSUCH\\.."},
+  };
+  const DosDrive drive;
+  for (const auto& c : cases) {
+    EXPECT_EQ(dosFormOfLinuxPath(c.path, drive), c.form) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace melvane

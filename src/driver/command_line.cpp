@@ -62,9 +62,11 @@ bool searchesTypedPath(const SearchPaths& parsed, const CommandLine& line) {
   return !line.pathTail.empty() && withSeparator(line.pathTail) == parsed.searchPath;
 }
 
-SearchPaths searchOf(const SearchPaths& parsed, const CommandLine& line, const DosDrive& drive) {
+SearchPaths searchOf(const SearchPaths& parsed, const CommandLine& line, DosDrive& drive) {
   if (!line.linuxPath || !searchesTypedPath(parsed, line)) return parsed;
-  return searchIn(withSeparator(dosFormOfLinuxPath(line.typedPath, drive)));
+  LinuxPathForm form = dosFormOfLinuxPath(line.typedPath, drive);
+  if (form.found) drive.knowDirectory(std::move(*form.found));
+  return searchIn(withSeparator(std::move(form.dos)));
 }
 
 std::string searchedDirectoryName(const SearchPaths& parsed, const CommandLine& line,

@@ -42,8 +42,9 @@ CommandLine readCommandLine(std::span<const std::string> arguments);
 bool searchesTypedPath(const SearchPaths& parsed, const CommandLine& line);
 
 // The search where the arguments named a Linux path: the directory that path names as Linux
-// takes it, in DOS form (dosFormOfLinuxPath); any other search as parsed.
-SearchPaths searchOf(const SearchPaths& parsed, const CommandLine& line, const DosDrive& drive);
+// takes it, in DOS form (dosFormOfLinuxPath), made known to the drive when it is there; any
+// other search as parsed.
+SearchPaths searchOf(const SearchPaths& parsed, const CommandLine& line, DosDrive& drive);
 
 // How the words on standard error name the directory searched: as the user typed it when the
 // arguments named it, else in the DOS form of the search path ("/R\" is "/R"; an empty one is

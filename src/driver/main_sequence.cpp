@@ -44,9 +44,9 @@ std::string noSongsReason(const SearchPaths& paths, std::string_view named, cons
   return complaint(what);
 }
 
-void mainSequence(Console& console, FileChannel& channel, DirectorySearch& search,
-                  const DosDrive& drive, const CommandLine& commandLine,
-                  std::span<const std::string> sharedBanks, std::string& reason) {
+void mainSequence(Console& console, FileChannel& channel, DirectorySearch& search, DosDrive& drive,
+                  const CommandLine& commandLine, std::span<const std::string> sharedBanks,
+                  std::string& reason) {
   // The tables are large; they live on the heap, owned here for the whole run.
   const auto data = std::make_unique<ProgramData>();
   console.clearScreen();

@@ -33,17 +33,17 @@ std::optional<std::string> entryFor(const std::string& directory, std::string_vi
 
 }  // namespace
 
-std::string dosFormOfLinuxPath(std::string_view linuxPath, const DosDrive& drive) {
+LinuxPathForm dosFormOfLinuxPath(std::string_view linuxPath, const DosDrive& drive) {
   const bool fromRoot = linuxPath.starts_with('/');
   std::vector<std::string> components;  // of the DOS form
-  // hosts[i]: the host directory that components[i] (or what follows them all) stands in.
+  // The host directory each component stands in, and last the one reached.
   std::vector<std::string> hosts;
-  std::size_t depth = 0;  // how many components below the root the form has reached
+  std::vector<std::string> fromTheRoot;  // the DOS names of the directory reached
   if (fromRoot) {
     hosts.emplace_back("/");
   } else {
-    CurrentDirectory current = drive.current();
-    depth = current.dosComponents.size();
+    DosDirectory current = drive.current();
+    fromTheRoot = std::move(current.dosComponents);
     hosts.push_back(std::move(current.hostPath));
   }
   bool found = true;  // every component so far names an entry
@@ -59,11 +59,11 @@ std::string dosFormOfLinuxPath(std::string_view linuxPath, const DosDrive& drive
           if (!components.empty() && components.back() != "..") {
             components.pop_back();
             hosts.pop_back();
-          } else if (depth > 0) {  // above where the path started
+          } else if (!fromTheRoot.empty()) {  // above where the path started
             components.emplace_back("..");
             hosts.push_back(hostPathIn(hosts.back(), ".."));
           }
-          if (depth > 0) --depth;
+          if (!fromTheRoot.empty()) fromTheRoot.pop_back();
           return;
         }
         const std::optional<std::string> entry = entryFor(hosts.back(), component);
@@ -73,15 +73,17 @@ std::string dosFormOfLinuxPath(std::string_view linuxPath, const DosDrive& drive
           return;
         }
         components.push_back(dosNameIn(hosts.back(), *entry));
+        fromTheRoot.push_back(components.back());
         hosts.push_back(hostPathIn(hosts.back(), *entry));
-        ++depth;
       });
   std::string form = fromRoot ? std::string("\\") : std::string();
   for (std::size_t i = 0; i < components.size(); ++i) {
     if (i > 0) form.push_back('\\');
     form += components[i];
   }
-  return form.empty() ? std::string(".") : form;
+  LinuxPathForm result{form.empty() ? std::string(".") : std::move(form), std::nullopt};
+  if (found) result.found = DosDirectory{std::move(fromTheRoot), std::move(hosts.back())};
+  return result;
 }
 
 }  // namespace melvane

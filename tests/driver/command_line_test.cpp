@@ -9,6 +9,7 @@
 
 #include "console/program_end.h"
 #include "files/command_tail.h"
+#include "files/directory_search.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
@@ -158,27 +159,30 @@ TEST(SearchOf, ALinuxPathNamesTheEntriesOfItsOwnNames) {
   const struct {
     std::vector<std::string> arguments;
     const char* searchPath;
+    const char* firstSong;
   } cases[] = {
-      {{"music/christmas_2024"}, "MUSIC\\CHRIST~2\\"},
-      {{"-r", "music/christmas_2024/"}, "MUSIC\\CHRIST~2\\"},
-      {{"music/christmas_2023", "/r"}, "MUSIC\\CHRIST~1\\"},
-      {{"--", "music/christmas_2024"}, "MUSIC\\CHRIST~2\\"},
-      {{"."}, ".\\"},
-      {{"music\\christmas_2024"}, "MUSIC\\CHRISTMAS_2024\\"},  // DOS form: as parsed
-      {{"C:music/christmas_2024"}, "C:MUSIC/CHRISTMAS_2024\\"},
-      {{"/r", "/r", "x"}, "/RX\\"},  // no argument named /RX
-      {{"/r"}, "\\"},
-      {{}, ""},
+      {{"music/christmas_2024"}, "MUSIC\\CHRIST~2\\", "B.ROL"},
+      {{"-r", "music/christmas_2024/"}, "MUSIC\\CHRIST~2\\", "B.ROL"},
+      {{"music/christmas_2023", "/r"}, "MUSIC\\CHRIST~1\\", "A.ROL"},
+      {{"--", "music/christmas_2024"}, "MUSIC\\CHRIST~2\\", "B.ROL"},
+      {{"."}, ".\\", ""},
+      // In DOS form as parsed, found by the 8.3 form, the first of the two.
+      {{"music\\christmas_2024"}, "MUSIC\\CHRISTMAS_2024\\", "A.ROL"},
+      {{"C:music/christmas_2024"}, "C:MUSIC/CHRISTMAS_2024\\", "A.ROL"},
+      {{"/r", "/r", "x"}, "/RX\\", ""},  // no argument named /RX
+      {{}, "", ""},
   };
   for (const auto& c : cases) {
     const CommandLine line = readCommandLine(c.arguments);
     SCOPED_TRACE(line.tail);
     const SearchPaths parsed = parse(line.tail, line.playlistOption).paths;
     const WorkingDirectory cwd(dir.path());
-    const DosDrive drive;
+    DosDrive drive;
     const SearchPaths paths = searchOf(parsed, line, drive);
     EXPECT_EQ(paths.searchPath, c.searchPath);
     EXPECT_EQ(paths.searchSpec, std::string(c.searchPath) + "*.rol");
+    DirectorySearch search(drive);
+    EXPECT_EQ(search.findFirst(paths.searchSpec), c.firstSong);
   }
 }
 

@@ -67,8 +67,9 @@ TEST(LinuxPath, EachComponentIsTheEntryOfExactlyItsNameFirst) {
   DirectorySearch search(drive);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string form = dosFormOfLinuxPath(c.path, drive);
-    EXPECT_EQ(songsAt(search, form), c.songs) << form;
+    const LinuxPathForm form = dosFormOfLinuxPath(c.path, drive);
+    EXPECT_EQ(songsAt(search, form.dos), c.songs) << form.dos;
+    EXPECT_EQ(form.found.has_value(), !c.songs.empty()) << form.dos;
   }
 }
 
@@ -95,8 +96,33 @@ TEST(LinuxPath, TheFormIsTheDosNamesOfTheEntriesFound) {
   };
   const DosDrive drive;
   for (const auto& c : cases) {
-    EXPECT_EQ(dosFormOfLinuxPath(c.path, drive), c.form) << c.path;
+    EXPECT_EQ(dosFormOfLinuxPath(c.path, drive).dos, c.form) << c.path;
   }
+}
+
+// The directory found, made known to the drive, stays the one named when a new entry beside it
+// takes the alias its DOS form gave it: the songs are played from where they were listed.
+TEST(LinuxPath, AKnownDirectoryStaysItselfWhenItsAliasMoves) {
+  TempDir dir;
+  dir.write("music/christmas_2023/WINTER23.ROL");
+  dir.write("music/christmas_2024/WINTER24.ROL");
+  const WorkingDirectory cwd(dir.path());
+  DosDrive drive;
+  LinuxPathForm form = dosFormOfLinuxPath("music/christmas_2024", drive);
+  ASSERT_EQ(form.dos, "MUSIC\\CHRIST~2");
+  ASSERT_TRUE(form.found);
+  EXPECT_EQ(form.found->hostPath, (dir.path() / "music/christmas_2024").string());
+  drive.knowDirectory(std::move(*form.found));
+  dir.write("music/christmas_2022/WINTER22.ROL");  // CHRIST~2 is now christmas_2023
+
+  DirectorySearch search(drive);
+  EXPECT_EQ(songsAt(search, form.dos), std::vector<std::string>{"WINTER24.ROL"});
+  EXPECT_EQ(songsAt(search, "\\" + drive.currentDirectory().substr(1) + "\\" + form.dos),
+            std::vector<std::string>{"WINTER24.ROL"})
+      << "named from the root";
+  const DosDrive unknowing;
+  DirectorySearch alone(unknowing);
+  EXPECT_EQ(songsAt(alone, form.dos), std::vector<std::string>{"WINTER23.ROL"});
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ LookupStart DosDrive::startOf(std::span<const std::string_view> components,
   LookupStart start{"/", 0};
   // A name within the current directory starts from where that is known to be.
   DosDirectory current = this->current(where);
-  if (isWithin(components, current))
+  if (isWithin(components, current)) {
     start = {std::move(current.hostPath), current.dosComponents.size()};
+  }
   if (named_ && named_->dosComponents.size() >= start.covered && isWithin(components, *named_)) {
     start = {named_->hostPath, named_->dosComponents.size()};
   }

@@ -17,8 +17,9 @@ namespace melvane {
 struct DosDirectory {
   std::vector<std::string> dosComponents;  // from the root; none for the root itself
   // Reached by this path, whatever the DOS names of its parents say: a parent that cannot be
-  // listed cannot tell which of its entries a DOS name means, but the working directory is
-  // known. "." for a working directory that has been removed.
+  // listed cannot tell which of its entries a DOS name means, but the working directory (and
+  // the one the command line named) is known. "." for a working directory that has been
+  // removed.
   std::string hostPath;
 };
 

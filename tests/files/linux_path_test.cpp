@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/directory_search.h"
+#include "support/other_user.h"
 #include "support/temp_dir.h"
 
 namespace melvane {
@@ -123,6 +124,25 @@ TEST(LinuxPath, AKnownDirectoryStaysItselfWhenItsAliasMoves) {
   const DosDrive unknowing;
   DirectorySearch alone(unknowing);
   EXPECT_EQ(songsAt(alone, form.dos), std::vector<std::string>{"WINTER23.ROL"});
+}
+
+// Through a directory that may be passed through but not read (0311), as Linux goes: the entry
+// of exactly the typed name, whose alias cannot be told there. Run as an ordinary user, whom the
+// permission bits bind.
+TEST(LinuxPath, ADirectoryThatCannotBeListedIsPassedThroughByTheExactName) {
+  const TempDir temp(TempDir::Reach::Everyone);
+  temp.write("locked/My Music/SONG.ROL");
+  std::filesystem::permissions(temp.path() / "locked", std::filesystem::perms(0311));
+  const int result = testing::resultAsOrdinaryUser(temp.path(), [] {
+    DosDrive drive;
+    LinuxPathForm form = dosFormOfLinuxPath("locked/My Music", drive);
+    if (!form.found) return 1;
+    drive.knowDirectory(std::move(*form.found));
+    DirectorySearch search(drive);
+    return search.findFirst(form.dos + "\\*.rol") == "SONG.ROL" ? 0 : 2;
+  });
+  ASSERT_NE(result, testing::NoOrdinaryUser) << "cannot run as an ordinary user here";
+  EXPECT_EQ(result, 0);
 }
 
 }  // namespace

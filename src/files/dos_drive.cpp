@@ -32,17 +32,12 @@ void DosDrive::knowDirectory(DosDirectory directory) {
   named_ = std::move(directory);
 }
 
-namespace {
-
-// Whether the components begin with the directory's.
 bool isWithin(std::span<const std::string_view> components, const DosDirectory& directory) {
   const std::vector<std::string>& prefix = directory.dosComponents;
   return prefix.size() <= components.size() &&
          std::equal(prefix.begin(), prefix.end(), components.begin(),
                     [](const std::string& a, std::string_view b) { return sameDosName(a, b); });
 }
-
-}  // namespace
 
 LookupStart DosDrive::startOf(std::span<const std::string_view> components,
                               std::source_location where) const {

@@ -23,6 +23,9 @@ struct DosDirectory {
   std::string hostPath;
 };
 
+// Whether the components (from the root) begin with the directory's.
+bool isWithin(std::span<const std::string_view> components, const DosDirectory& directory);
+
 // Where the lookup of a name's directory starts: the host directory that the first `covered`
 // of its components (from the root) stand for.
 struct LookupStart {
@@ -40,6 +43,7 @@ class DosDrive {
   // Names within it are then found from that path, through parents that cannot be listed and
   // whatever their DOS names come to say (an entry added beside it can move their aliases).
   void knowDirectory(DosDirectory directory);
+  const std::optional<DosDirectory>& knownDirectory() const noexcept { return named_; }
 
   // The known directory or the current directory, the one of the most components that the
   // name's directory components begin with; the root when neither.

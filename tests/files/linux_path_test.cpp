@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/directory_search.h"
+#include "support/failure_of.h"
 #include "support/other_user.h"
 #include "support/temp_dir.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 using testing::TempDir;
 using testing::WorkingDirectory;
+
+constexpr int BadFileName = 64;
 
 std::vector<std::string> songsAt(DirectorySearch& search, const std::string& dosForm) {
   std::vector<std::string> names;
@@ -124,6 +127,31 @@ TEST(LinuxPath, AKnownDirectoryStaysItselfWhenItsAliasMoves) {
   const DosDrive unknowing;
   DirectorySearch alone(unknowing);
   EXPECT_EQ(songsAt(alone, form.dos), std::vector<std::string>{"WINTER23.ROL"});
+}
+
+// A directory so deep that its DOS names are longer in all than a DOS name may be is still
+// searched: only what follows the directory named is held to that length.
+TEST(LinuxPath, ADeepDirectoryIsNoBadFileName) {
+  TempDir dir;
+  std::string deep;
+  for (int level = 1; level <= 15; ++level) deep += "directory_" + std::to_string(level) + "/";
+  dir.write(deep + "DEEP.ROL");
+  const WorkingDirectory cwd(dir.path());
+  DosDrive drive;
+  LinuxPathForm form = dosFormOfLinuxPath(deep, drive);
+  ASSERT_TRUE(form.found);
+  const std::string pattern = form.dos + "\\*.rol";
+  const DosDrive unknowing;
+  DirectorySearch alone(unknowing);
+  EXPECT_EQ(testing::failureOf([&] { alone.findFirst(pattern); }), BadFileName)
+      << "too long for the DOS names alone: " << pattern;
+  drive.knowDirectory(std::move(*form.found));
+  DirectorySearch search(drive);
+  EXPECT_EQ(search.findFirst(pattern), "DEEP.ROL");
+  std::string below = form.dos;
+  for (int level = 1; level <= 15; ++level) below += "\\ABCDEFGH";
+  EXPECT_EQ(testing::failureOf([&] { search.findFirst(below + "\\*.rol"); }), BadFileName)
+      << "what follows is held to the length";
 }
 
 // Through a directory that may be passed through but not read (0311), as Linux goes: the entry

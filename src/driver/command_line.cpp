@@ -4,6 +4,7 @@
 #include "browser/help_screens.h"
 #include "catalogue/playlist_loader.h"
 #include "files/command_tail.h"
+#include "files/linux_path.h"
 #include "text/text_ops.h"
 
 namespace melvane {
@@ -21,6 +22,22 @@ void removeAll(std::string& subject, std::string_view pattern) {
   }
 }
 
+namespace {
+
+// The separator rule: a search path ends in "\" or ":".
+std::string withSeparator(std::string path) {
+  if (!path.ends_with('\\') && !path.ends_with(':')) path += '\\';
+  return path;
+}
+
+SearchPaths searchIn(std::string path) {
+  SearchPaths paths{std::move(path), {}};
+  paths.searchSpec = paths.searchPath + "*.rol";
+  return paths;
+}
+
+}  // namespace
+
 SearchPaths parseCommandLine(Console& console, FileChannel& channel, std::string_view tail,
                              LoadedList& loaded, bool playlistOption) {
   if (findText(tail, "/?") != 0 || tail == "?") showCommandHelp(console);
@@ -33,16 +50,35 @@ SearchPaths parseCommandLine(Console& console, FileChannel& channel, std::string
   }
   if (playlistOption) loadPlaylist(console, channel, loaded);
 
-  SearchPaths paths{working, {}};
-  if (!tail.empty() && !paths.searchPath.ends_with('\\') && !paths.searchPath.ends_with(':')) {
-    paths.searchPath += '\\';
-  }
-  paths.searchSpec = paths.searchPath + "*.rol";
-  return paths;
+  return searchIn(tail.empty() ? working : withSeparator(working));
 }
 
 CommandLine readCommandLine(std::span<const std::string> arguments) {
-  return {commandTail(arguments), asksForPlaylist(arguments), typedPath(arguments)};
+  return {commandTail(arguments), asksForPlaylist(arguments), typedPath(arguments),
+          pathTail(arguments), namesLinuxPath(arguments)};
+}
+
+bool searchesTypedPath(const SearchPaths& parsed, const CommandLine& line) {
+  return !line.pathTail.empty() && withSeparator(line.pathTail) == parsed.searchPath;
+}
+
+SearchPaths searchOf(const SearchPaths& parsed, const CommandLine& line, DosDrive& drive) {
+  if (!line.linuxPath || !searchesTypedPath(parsed, line)) return parsed;
+  LinuxPathForm form = dosFormOfLinuxPath(line.typedPath, drive);
+  if (form.found) drive.knowDirectory(std::move(*form.found));
+  return searchIn(withSeparator(std::move(form.dos)));
+}
+
+std::string searchedDirectoryName(const SearchPaths& parsed, const CommandLine& line,
+                                  const DosDrive& drive) {
+  if (searchesTypedPath(parsed, line)) return line.typedPath;
+  std::string_view path = parsed.searchPath;
+  if (path.empty()) return drive.currentDirectory();
+  // Without the separator that ends it, but for a drive's: "C:\" is its root, "C:" not.
+  if (path.size() > 1 && path.back() == '\\' && path[path.size() - 2] != ':') {
+    path.remove_suffix(1);
+  }
+  return std::string(path);
 }
 
 }  // namespace melvane

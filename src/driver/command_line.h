@@ -8,6 +8,7 @@
 
 #include "catalogue/loaded_list.h"
 #include "console/console.h"
+#include "files/dos_drive.h"
 #include "files/file_channel.h"
 
 namespace melvane {
@@ -31,7 +32,24 @@ struct CommandLine {
   std::string tail;             // commandTail
   bool playlistOption = false;  // -r or -R, which enter no tail
   std::string typedPath;        // the directory as the user named it
+  std::string pathTail;         // what the paths alone put in the tail
+  bool linuxPath = false;       // the paths are Linux paths, none in DOS form
 };
 CommandLine readCommandLine(std::span<const std::string> arguments);
+
+// Whether the search path is the directory the path arguments named: the options took nothing
+// of it, nor joined anything to it.
+bool searchesTypedPath(const SearchPaths& parsed, const CommandLine& line);
+
+// The search where the arguments named a Linux path: the directory that path names as Linux
+// takes it, in DOS form (dosFormOfLinuxPath), made known to the drive when it is there; any
+// other search as parsed.
+SearchPaths searchOf(const SearchPaths& parsed, const CommandLine& line, DosDrive& drive);
+
+// How the words on standard error name the directory searched: as the user typed it when the
+// arguments named it, else in the DOS form of the search path ("/R\" is "/R"; an empty one is
+// the current directory). Never empty.
+std::string searchedDirectoryName(const SearchPaths& parsed, const CommandLine& line,
+                                  const DosDrive& drive);
 
 }  // namespace melvane

@@ -29,33 +29,33 @@ struct ProgramData {
 
 }  // namespace
 
-std::string noSongsReason(const SearchPaths& paths, std::string_view typedPath,
-                          const DosDrive& drive) {
+std::string noSongsReason(const SearchPaths& paths, std::string_view named, const DosDrive& drive) {
   std::string what;
   switch (searchedDirectoryOf(paths.searchSpec, drive)) {
     case SearchedDirectory::There:
       return {};
     case SearchedDirectory::Missing:
-      what.append("no directory ").append(typedPath);
+      what.append("no directory ").append(named);
       break;
     case SearchedDirectory::NotADirectory:
-      what.append(typedPath).append(" is not a directory");
+      what.append(named).append(" is not a directory");
       break;
   }
   return complaint(what);
 }
 
-void mainSequence(Console& console, FileChannel& channel, DirectorySearch& search,
-                  const DosDrive& drive, const CommandLine& commandLine,
-                  std::span<const std::string> sharedBanks, std::string& reason) {
+void mainSequence(Console& console, FileChannel& channel, DirectorySearch& search, DosDrive& drive,
+                  const CommandLine& commandLine, std::span<const std::string> sharedBanks,
+                  std::string& reason) {
   // The tables are large; they live on the heap, owned here for the whole run.
   const auto data = std::make_unique<ProgramData>();
   console.clearScreen();
-  const SearchPaths paths = parseCommandLine(console, channel, commandLine.tail, data->loaded,
-                                             commandLine.playlistOption);
+  const SearchPaths parsed = parseCommandLine(console, channel, commandLine.tail, data->loaded,
+                                              commandLine.playlistOption);
+  const SearchPaths paths = searchOf(parsed, commandLine, drive);
   const int songCount = std::min(countSongs(search, paths.searchSpec), ScanCapacity);
   if (songCount == 0) {
-    reason = noSongsReason(paths, commandLine.typedPath, drive);
+    reason = noSongsReason(paths, searchedDirectoryName(parsed, commandLine, drive), drive);
     console.printText(NoSongsMessage, Separator::EndLine);
     console.beep();
     console.endProgram();

@@ -21,12 +21,12 @@ inline constexpr std::string_view NoSongsMessage = "ERROR!!!! NO ROL FILES FOUND
 // found because the directory named is missing or no directory, `reason` gets the line that
 // says so, for standard error once the terminal is given back.
 [[noreturn]] void mainSequence(Console& console, FileChannel& channel, DirectorySearch& search,
-                               const DosDrive& drive, const CommandLine& commandLine,
+                               DosDrive& drive, const CommandLine& commandLine,
                                std::span<const std::string> sharedBanks, std::string& reason);
 
 // The line that tells why the search found no song, or the empty text when its directory is
-// there: "melvane: no directory songs/old", "melvane: README.md is not a directory".
-std::string noSongsReason(const SearchPaths& paths, std::string_view typedPath,
-                          const DosDrive& drive);
+// there: "melvane: no directory songs/old", "melvane: README.md is not a directory", the
+// directory as `named` names it (searchedDirectoryName).
+std::string noSongsReason(const SearchPaths& paths, std::string_view named, const DosDrive& drive);
 
 }  // namespace melvane

@@ -93,7 +93,7 @@ Outcome plainAnswer(const std::string& text, std::string_view what) {
 Outcome runSession(Terminal& terminal, std::span<const std::string> arguments,
                    const StandardStreams& streams, std::span<const std::string> sharedBanks) {
   Console console(terminal);
-  const DosDrive drive;
+  DosDrive drive;  // the directory the command line named becomes known to it
   // A long read of the playlist still sees to signals: flushing the console does.
   FileChannel channel(drive, [&console] { console.flush(); });
   DirectorySearch search(drive);

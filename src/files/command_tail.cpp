@@ -39,6 +39,22 @@ void eachArgument(std::span<const std::string> arguments, Each each) {
   }
 }
 
+// Gives each argument that is a path, as typed, to `each`.
+template <typename Each>
+void eachPath(std::span<const std::string> arguments, Each each) {
+  eachArgument(arguments, [&each](const std::string& argument, bool pathsOnly) {
+    if (pathsOnly || (!isPlaylistOption(argument) && !isOptionAsTyped(argument))) each(argument);
+    return true;
+  });
+}
+
+// The joined parts of the arguments cut as a tail is: at a text's length, and at the first CR
+// or NUL.
+std::string_view cutAsTail(std::string_view typed) {
+  const auto end = typed.find_first_of(std::string_view("\r\0", 2));
+  return typed.substr(0, std::min(end, MaxTextLength));
+}
+
 }  // namespace
 
 bool isPlaylistOption(std::string_view argument) noexcept {
@@ -69,11 +85,26 @@ std::string tailPartOf(std::string_view argument) {
 
 std::string typedPath(std::span<const std::string> arguments) {
   std::string path;
-  eachArgument(arguments, [&path](const std::string& argument, bool pathsOnly) {
-    if (pathsOnly || (!isPlaylistOption(argument) && !isOptionAsTyped(argument))) path += argument;
-    return true;
-  });
+  eachPath(arguments, [&path](const std::string& argument) { path += argument; });
   return path;
+}
+
+std::string pathTail(std::span<const std::string> arguments) {
+  std::string typed;
+  eachPath(arguments, [&typed](const std::string& argument) {
+    if (typed.size() <= MaxTextLength) typed += pathPartOf(argument);
+  });
+  return toCapitals(cutAsTail(typed));
+}
+
+bool namesLinuxPath(std::span<const std::string> arguments) {
+  bool paths = false;
+  bool linux = true;
+  eachPath(arguments, [&](const std::string& argument) {
+    paths = true;
+    linux = linux && !isDosForm(argument);
+  });
+  return paths && linux;
 }
 
 std::string commandTail(std::span<const std::string> arguments) {
@@ -83,8 +114,7 @@ std::string commandTail(std::span<const std::string> arguments) {
     // A text holds at most MaxTextLength bytes; the host allows far longer argument lists.
     return typed.size() <= MaxTextLength;
   });
-  const auto end = typed.find_first_of(std::string_view("\r\0", 2));
-  std::string_view tail = std::string_view(typed).substr(0, std::min(end, MaxTextLength));
+  std::string_view tail = cutAsTail(typed);
   const auto first = tail.find_first_not_of(' ');
   tail.remove_prefix(first == std::string_view::npos ? tail.size() : first);
   return toCapitals(tail);

@@ -37,4 +37,12 @@ std::string commandTail(std::span<const std::string> arguments);
 // user named it, for the words that tell why it holds no song.
 std::string typedPath(std::span<const std::string> arguments);
 
+// What the path arguments alone put in the tail (as commandTail builds it, leading blanks
+// kept): the search path when the options took nothing of it ("/r /r x" searches /RX, which
+// the path "x" does not name).
+std::string pathTail(std::span<const std::string> arguments);
+
+// Whether the arguments hold a path and each of their paths is a Linux path (none in DOS form).
+bool namesLinuxPath(std::span<const std::string> arguments);
+
 }  // namespace melvane

@@ -129,15 +129,9 @@ EntryLookup lookUpEntry(const std::string& directory, std::string_view component
 std::optional<std::string> hostDirectoryOf(const DosDrive& drive,
                                            std::span<const std::string_view> components,
                                            const std::source_location& where) {
-  // A name within the current directory starts from where that is known to be.
-  CurrentDirectory current = drive.current(where);
-  const std::vector<std::string>& prefix = current.dosComponents;
-  const bool inCurrent =
-      prefix.size() <= components.size() &&
-      std::equal(prefix.begin(), prefix.end(), components.begin(),
-                 [](const std::string& a, std::string_view b) { return sameDosName(a, b); });
-  std::string directory = inCurrent ? std::move(current.hostPath) : std::string("/");
-  for (const std::string_view component : components.subspan(inCurrent ? prefix.size() : 0)) {
+  LookupStart start = drive.startOf(components, where);
+  std::string directory = std::move(start.hostPath);
+  for (const std::string_view component : components.subspan(start.covered)) {
     EntryLookup found = lookUpEntry(directory, component, where);
     if (found.outcome != Lookup::Found) return std::nullopt;
     directory = hostPathIn(directory, found.hostName);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "files/normalise_name.h"
 
+#include <optional>
 #include <vector>
 
 #include "files/name_rules.h"
@@ -42,6 +43,26 @@ void addComponent(std::vector<Component>& components, char separator, std::strin
   components.push_back({separator, std::move(*form)});
 }
 
+// How much of the full name the directory the command line named covers, "C:" and separators
+// included: that path was taken as Linux takes it, so the length a name is held to counts only
+// what follows it.
+std::size_t lengthOfNamedDirectory(const std::vector<Component>& components,
+                                   const DosDrive& drive) {
+  const std::optional<DosDirectory>& named = drive.knownDirectory();
+  if (!named || named->dosComponents.empty()) return 0;
+  std::vector<std::string_view> texts;
+  std::vector<std::size_t> ends;  // where each of them ends in the full name
+  std::size_t length = 2;         // "C:"
+  for (const Component& component : components) {
+    length += 1 + component.text.size();
+    if (component.text.empty()) continue;
+    texts.push_back(component.text);
+    ends.push_back(length);
+  }
+  if (!isWithin(texts, *named)) return 0;
+  return ends[named->dosComponents.size() - 1];
+}
+
 }  // namespace
 
 std::string normaliseName(std::string_view name, const DosDrive& drive,
@@ -72,7 +93,9 @@ std::string normaliseName(std::string_view name, const DosDrive& drive,
     full.push_back(component.separator);
     full += component.text;
   }
-  if (full.size() > MaxNameLength) raiseFailure(FailureCode::BadFileName, where);
+  if (full.size() - lengthOfNamedDirectory(components, drive) > MaxNameLength) {
+    raiseFailure(FailureCode::BadFileName, where);
+  }
   return full;
 }
 

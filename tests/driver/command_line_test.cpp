@@ -9,6 +9,7 @@
 
 #include "console/program_end.h"
 #include "files/command_tail.h"
+#include "files/directory_search.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
@@ -145,6 +146,82 @@ TEST(ParseCommandLine, HelpComesBeforeEverythingElse) {
     EXPECT_FALSE(parsed.loaded) << tail;
     EXPECT_TRUE(parsed.firstRow.starts_with("Melvane")) << tail;
   }
+}
+
+// A Linux path the search path is made of is taken as Linux takes it: the entries of exactly
+// its components' names, in DOS form. A DOS-form path, or a search path the options changed,
+// stays as parsed.
+TEST(SearchOf, ALinuxPathNamesTheEntriesOfItsOwnNames) {
+  TempDir dir;
+  dir.write("music/christmas_2023/A.ROL");
+  dir.write("music/christmas_2024/B.ROL");
+  dir.write("x/C.ROL");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* searchPath;
+    const char* firstSong;
+  } cases[] = {
+      {{"music/christmas_2024"}, "MUSIC\\CHRIST~2\\", "B.ROL"},
+      {{"-r", "music/christmas_2024/"}, "MUSIC\\CHRIST~2\\", "B.ROL"},
+      {{"music/christmas_2023", "/r"}, "MUSIC\\CHRIST~1\\", "A.ROL"},
+      {{"--", "music/christmas_2024"}, "MUSIC\\CHRIST~2\\", "B.ROL"},
+      {{"."}, ".\\", ""},
+      // In DOS form as parsed, found by the 8.3 form, the first of the two.
+      {{"music\\christmas_2024"}, "MUSIC\\CHRISTMAS_2024\\", "A.ROL"},
+      {{"C:music/christmas_2024"}, "C:MUSIC/CHRISTMAS_2024\\", "A.ROL"},
+      {{"/r", "/r", "x"}, "/RX\\", ""},  // no argument named /RX
+      {{}, "", ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = readCommandLine(c.arguments);
+    SCOPED_TRACE(line.tail);
+    const SearchPaths parsed = parse(line.tail, line.playlistOption).paths;
+    const WorkingDirectory cwd(dir.path());
+    DosDrive drive;
+    const SearchPaths paths = searchOf(parsed, line, drive);
+    EXPECT_EQ(paths.searchPath, c.searchPath);
+    EXPECT_EQ(paths.searchSpec, std::string(c.searchPath) + "*.rol");
+    DirectorySearch search(drive);
+    EXPECT_EQ(search.findFirst(paths.searchSpec), c.firstSong);
+  }
+}
+
+// The words that tell why nothing was found name a directory: the one the user typed where the
+// arguments named the directory searched, else the search path in DOS form.
+TEST(SearchedDirectoryName, TheTypedPathOrTheSearchPathNeverNothing) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* name;
+  } cases[] = {
+      {{"songs/old"}, "songs/old"},
+      {{"-r", "songs/old/"}, "songs/old/"},
+      {{"songs/old", "/r"}, "songs/old"},
+      {{"/r", "Songs"}, "Songs"},
+      {{"--", "/r"}, "/r"},
+      {{"C:\\Songs"}, "C:\\Songs"},
+      {{"C:"}, "C:"},
+      {{"/r", "/r"}, "/R"},
+      {{"/r", "/r", "x"}, "/RX"},
+      {{"/r/r"}, "/r/r"},  // the directory /r/r
+      {{"C:/ROLS"}, "C:OLS"},
+      {{"/rC:\\"}, "C:\\"},
+      {{"/r"}, "\\"},
+  };
+  const DosDrive drive;
+  for (const auto& c : cases) {
+    const CommandLine line = readCommandLine(c.arguments);
+    SCOPED_TRACE(line.tail);
+    const SearchPaths parsed = parse(line.tail, line.playlistOption).paths;
+    EXPECT_EQ(searchedDirectoryName(parsed, line, drive), c.name);
+  }
+  // With no path at all, the current directory is the one searched.
+  TempDir dir;
+  dir.write("songs/KEEP.TXT");
+  const WorkingDirectory cwd(dir.path() / "songs");
+  const CommandLine none = readCommandLine({});
+  const std::string current = drive.currentDirectory();
+  EXPECT_TRUE(current.ends_with("\\SONGS")) << current;
+  EXPECT_EQ(searchedDirectoryName(parse("").paths, none, drive), current);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kFirstRow = "SONG0001      SONG0002      SONG0003";
+constexpr std::size_t kNameColumns = 5 * 14;  // where a row of the grid shows names
 // The report of failure 68 as standard output carries it.
 const std::string kDeviceUnavailable =
     "\r\nDevice unavailable in module MELVANE  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
@@ -51,22 +52,43 @@ class RolDirectory : public ::testing::Test {
   ScratchDirectory elsewhere_;
 };
 
+// A Linux path is taken as Linux takes it: each component is the entry of exactly that name,
+// whatever the 8.3 form would make of it (two directories sharing their first eight characters,
+// a long name with a long extension); only a component that no entry has exactly goes by the
+// DOS names (another case, a long name cut to 8.3).
 TEST_F(RolDirectory, ALinuxPathToItListsItsSongsAndAsksNothing) {
+  songs_.write("music/christmas_2023/WINTER23.ROL");
+  songs_.write("music/christmas_2024/WINTER24.ROL");
+  songs_.write("music/abcdefghij.ab12cd/UNPACKED.ROL");
+  songs_.write("music/longdirectory/LONG.ROL");
   const struct {
     const char* name;
     std::vector<std::string> arguments;
     bool fromScratch;  // else started elsewhere
+    std::string_view firstRow = kFirstRow;
   } cases[] = {
       {"absolute", {rol().string()}, false},
       {"absolute with a slash at the end", {rol().string() + "/"}, false},
       {"relative", {"music/rol"}, true},
       {"relative with a slash at the end", {"music/rol/"}, true},
       {"relative from here", {"./music/rol"}, true},
+      {"the first of two sharing eight characters", {"music/christmas_2023"}, true, "WINTER23"},
+      {"the second of them", {"music/christmas_2024"}, true, "WINTER24"},
+      {"the second, absolute",
+       {(songs_.path() / "music/christmas_2024").string()},
+       false,
+       "WINTER24"},
+      {"a long name with a long extension", {"music/abcdefghij.ab12cd"}, true, "UNPACKED"},
+      {"a component in other capitals", {"Music/ROL"}, true},
+      {"a long component no entry has exactly", {"music/LongDirectoryName"}, true, "LONG"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PtySession session(startIn(c.fromScratch ? songs_.path() : elsewhere_.path(), c.arguments));
-    ASSERT_TRUE(session.waitForRowText(1, kFirstRow));
+    ASSERT_TRUE(session.waitForRowText(1, c.firstRow));
+    std::string names = session.screen().rowText(1).substr(0, kNameColumns);
+    names.erase(names.find_last_not_of(' ') + 1);
+    EXPECT_EQ(names, c.firstRow) << "the songs of that directory alone";
     EXPECT_EQ(session.screen().received().find("Enter the filename"), std::string::npos)
         << "no prompt";
     session.send(keys::kEsc);
@@ -296,21 +318,31 @@ TEST(NoSongs, TheReasonFollowsOnStandardErrorForAMissingDirectoryOrAFile) {
     std::vector<std::string> arguments;
     const char* standardError;
     const char* firstRow;
+    bool loads = false;  // the tail holds the playlist option: LIST.DAT is loaded first
   } cases[] = {
       {{"songs/old"}, "melvane: no directory songs/old\n", kNoSongs.data()},
       {{"/no/such/dir"}, "melvane: no directory /no/such/dir\n", kNoSongs.data()},
       {{"README.md"}, "melvane: README.md is not a directory\n", kNoSongs.data()},
       {{"gone"}, "melvane: no directory gone\n", kNoSongs.data()},
       {{"songs/empty"}, "", kNoSongs.data()},
+      // The option twice leaves "/R" of the tail, the directory searched: named as searched.
+      {{"/r", "/r"}, "melvane: no directory /R\n", kNoSongs.data(), true},
+      {{"/r", "/r", "x"}, "melvane: no directory /RX\n", kNoSongs.data(), true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.front());
+    std::string typed;
+    for (const std::string& argument : c.arguments) typed += " " + argument;
+    SCOPED_TRACE("melvane" + typed);
     StartOptions options;
     options.directory = directory.path();
     options.arguments = c.arguments;
     options.standardError = directory.path() / "err.txt";
     PtySession session(options);
-    EXPECT_TRUE(session.waitForRowText(1, c.firstRow));
+    if (c.loads) {
+      ASSERT_TRUE(session.waitForRowText(1, kLoaderPrompt.substr(0, kLoaderPrompt.size() - 1)));
+      session.send("list.dat" + std::string(keys::kEnter));
+    }
+    EXPECT_TRUE(session.waitForRowText(c.loads ? 2 : 1, c.firstRow));  // below the prompt
     EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
     EXPECT_TRUE(session.terminalGivenBack());
     EXPECT_EQ(directory.read("err.txt"), c.standardError);

@@ -119,6 +119,32 @@ TEST(CommandTail, ThePlaylistOptionAndTheTypedPath) {
   }
 }
 
+// What the paths alone put in the tail, options left out, and whether they are Linux paths.
+TEST(CommandTail, ThePathsAloneAndTheirForm) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* pathTail;
+    bool linux;
+  } cases[] = {
+      {{}, "", false},
+      {{"-r"}, "", false},
+      {{"/r", "/r"}, "", false},
+      {{"/r", "/r", "x"}, "X", true},
+      {{"music/christmas_2024", "/R"}, "MUSIC\\CHRISTMAS_2024", true},
+      {{"--", "/r"}, "\\R", true},
+      {{"  songs"}, "  SONGS", true},  // blanks kept: the tail would drop them
+      {{"my", " songs"}, "MY SONGS", true},
+      {{"C:/ROLS"}, "C:/ROLS", false},
+      {{"songs\\old"}, "SONGS\\OLD", false},
+      {{"songs", "C:\\"}, "SONGSC:\\", false},  // one path in DOS form: no Linux path
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(commandTail(c.arguments));
+    EXPECT_EQ(pathTail(c.arguments), c.pathTail);
+    EXPECT_EQ(namesLinuxPath(c.arguments), c.linux);
+  }
+}
+
 TEST(CommandTail, ALongArgumentListIsCutToOneText) {
   const std::vector<std::string> arguments(40'000, "a");
   EXPECT_EQ(commandTail(arguments), std::string(32'767, 'A'));

@@ -34,7 +34,8 @@ std::vector<std::string> instrumentsSoundingWrong(std::span<const std::string> u
 inline constexpr std::size_t BankHeaderSize = 28;
 // The largest bank there can be: its header, a name list of 65,535 entries and as many records
 // as their 16-bit indexes reach. The player reads every bank up to this size.
-inline constexpr std::uint64_t LargestBank = BankHeaderSize + 65535 * 12 + 65536 * 30;
+inline constexpr std::uint64_t LargestBank =
+    BankHeaderSize + std::uint64_t{65535} * 12 + std::uint64_t{65536} * 30;
 
 // Whether a file of `size` bytes that begins with `head` (its first BankHeaderSize bytes, or
 // all of it when it is shorter) can be a bank: not empty, no larger than any bank, and long

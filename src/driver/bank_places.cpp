@@ -3,7 +3,9 @@
 
 #include <utility>
 
+#include "files/file_head.h"
 #include "files/name_lookup.h"
+#include "sound/bank_lookup.h"
 #include "sound/bank_name.h"
 
 namespace melvane {
@@ -13,6 +15,14 @@ namespace {
 constexpr std::string_view ProgramDirectory = "melvane";
 constexpr std::string_view DefaultDataHome = ".local/share";
 constexpr std::string_view DefaultDataDirs = "/usr/local/share:/usr/share";
+
+// A FIFO would hold the player, a device feed it what no bank holds; and a file of the bank's
+// name that is empty, too large or cut short would leave the player with no bank at all.
+bool holdsBank(const std::string& path) {
+  if (!isOrdinaryFile(path)) return false;
+  const std::optional<FileHead> head = fileHead(path, BankHeaderSize);
+  return head && isUsableBank(head->bytes, head->size);
+}
 
 bool isAbsolute(std::string_view path) noexcept {
   return path.starts_with('/');
@@ -48,9 +58,8 @@ std::vector<std::string> sharedBankDirectories(const DataDirectoryVariables& var
 
 std::optional<std::string> findBank(const DosDrive& drive, std::string_view searchPath,
                                     std::span<const std::string> sharedDirectories) {
-  // A FIFO would hold the player, a device feed it what no bank holds.
   const auto bankIn = [](std::optional<std::string> entry) {
-    return entry && isOrdinaryFile(*entry) ? std::move(entry) : std::nullopt;
+    return entry && holdsBank(*entry) ? std::move(entry) : std::nullopt;
   };
   if (auto beside =
           bankIn(existingHostFile(std::string(searchPath) + std::string(BankName), drive))) {

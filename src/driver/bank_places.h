@@ -23,7 +23,9 @@ std::vector<std::string> sharedBankDirectories(const DataDirectoryVariables& var
 
 // The host path of the bank for the songs found at searchPath ("", or ending in "\" or ":"):
 // the one beside them, else the first in the shared directories; nothing when there is none.
-// Only an ordinary file (or a link to one) is a bank: anything else of its name is passed over.
+// Only an ordinary file (or a link to one) that can be a bank is one (isUsableBank: not empty,
+// no larger than any bank, as long as its header says): anything else of its name is passed
+// over, and the search goes on.
 std::optional<std::string> findBank(const DosDrive& drive, std::string_view searchPath,
                                     std::span<const std::string> sharedDirectories);
 

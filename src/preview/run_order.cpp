@@ -24,7 +24,8 @@ std::optional<std::size_t> nextOfRun(const SongList& songs, std::size_t ended) n
   return firstTaggedFrom(songs, ended + 1);
 }
 
-RunPlace placeInRun(const SongList& songs, std::size_t song) noexcept {
+std::optional<RunPlace> placeInRun(const SongList& songs, std::size_t song) noexcept {
+  if (song >= songs.size() || !songs.tagged(song)) return std::nullopt;
   RunPlace place;
   for (std::size_t other = 0; other < songs.size(); ++other) {
     if (!songs.tagged(other)) continue;

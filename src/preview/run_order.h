@@ -18,12 +18,13 @@ std::optional<std::size_t> firstOfRun(const SongList& songs, std::size_t cursor)
 std::optional<std::size_t> nextOfRun(const SongList& songs, std::size_t ended) noexcept;
 
 // A song's place in the run: "K of N", K the tagged songs up to the song and the song itself, N
-// all the tagged songs.
+// all the tagged songs. A song untagged while it plays has none: the run plays it as a song
+// played alone, and the places come back with the next tagged song.
 struct RunPlace {
   std::size_t number = 0;
   std::size_t of = 0;
   friend bool operator==(RunPlace, RunPlace) = default;
 };
-RunPlace placeInRun(const SongList& songs, std::size_t song) noexcept;
+std::optional<RunPlace> placeInRun(const SongList& songs, std::size_t song) noexcept;
 
 }  // namespace melvane

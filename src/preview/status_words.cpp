@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace melvane {
 
@@ -110,25 +111,25 @@ std::string playingLine(std::string_view name, std::chrono::seconds played,
 
 std::string lackingLine(const MissingInstruments& missing) {
   constexpr std::string_view Lead = "Not in the bank: ";
-  if (missing.names.empty() && missing.more == 0) return {};
+  const std::vector<std::string>& names = missing.names;
+  const std::size_t total = names.size() + missing.more;
   std::string line(Lead);
-  const std::size_t total = missing.names.size() + missing.more;
-  for (std::size_t i = 0; i < missing.names.size(); ++i) {
-    std::string name = missing.names[i];
-    for (char& c : name) {
-      if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) line += ", ";
+    // This name and all after it, when they fit.
+    std::string all = line + names[i];
+    for (std::size_t j = i + 1; j < names.size(); ++j) all.append(", ").append(names[j]);
+    if (missing.more > 0) all.append(", ").append(andMore(missing.more));
+    if (all.size() <= LackingWidth) return all;
+    // Else this name only with room for "and N more" after it, N the names after it.
+    const std::string rest = ", " + andMore(total - i - 1);
+    if (line.size() + names[i].size() + rest.size() > LackingWidth) {
+      return line.append(andMore(total - i));
     }
-    const std::string separator = i == 0 ? "" : ", ";
-    // What follows this name when it is the last that fits: ", and N more" for the rest.
-    const std::size_t rest = total - i - 1;
-    const std::string after = rest == 0 ? "" : ", " + andMore(rest);
-    if (line.size() + separator.size() + name.size() + after.size() > LackingWidth) {
-      return line.append(separator).append(andMore(total - i));
-    }
-    line.append(separator).append(name);
+    line += names[i];
   }
-  if (missing.more > 0) line.append(", ").append(andMore(missing.more));
-  return line;
+  // No name told but some lacking: only how many.
+  return total == 0 ? std::string() : line.append(andMore(total));
 }
 
 bool ringsBell(PlayStatus status) noexcept {

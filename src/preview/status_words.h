@@ -41,8 +41,9 @@ std::string playingLine(std::string_view name, std::chrono::seconds played,
                         std::optional<RunPlace> place = std::nullopt);
 
 // Row 25's text for the instruments the bank lacks, "Not in the bank: PIANO1, SNARE", within
-// LackingWidth characters: as many names as fit, and then "and N more"; bytes that are no
-// character are shown as "?". Empty when it lacks none.
+// LackingWidth characters: as many names as fit, and then "and N more". A name's bytes are kept
+// as they are, control bytes too: the screen shows each as its glyph, as it shows a song's name.
+// Empty when it lacks none.
 inline constexpr std::size_t LackingWidth = 80;
 std::string lackingLine(const MissingInstruments& missing);
 

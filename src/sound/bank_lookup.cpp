@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "sound/played_instruments.h"
+
 namespace melvane {
 
 namespace {
@@ -96,6 +98,25 @@ std::vector<std::string> instrumentsNotInBank(std::span<const std::string> used,
     if (!there && !told) lacking.push_back(name);
   }
   return lacking;
+}
+
+std::vector<std::string> instrumentsSoundingWrong(std::span<const std::string> used,
+                                                  std::string_view song, std::string_view bank) {
+  const std::vector<std::string> played = instrumentsPlayed(song);
+  std::vector<std::string> wrong = instrumentsNotInBank(used, bank);
+  std::erase_if(wrong, [&](const std::string& name) {
+    return std::none_of(played.begin(), played.end(),
+                        [&](const std::string& other) { return sameName(other, name); });
+  });
+  return wrong;
+}
+
+bool isUsableBank(std::string_view head, std::uint64_t size) noexcept {
+  if (size < BankHeaderSize || size > LargestBank || head.size() < BankHeaderSize) return false;
+  const Bytes bytes{head};
+  const std::uint64_t listEnd = std::uint64_t{bytes.little(NameListAt, 4)} +
+                                std::uint64_t{bytes.little(EntriesUsedAt, 2)} * EntrySize;
+  return listEnd <= size;
 }
 
 }  // namespace melvane

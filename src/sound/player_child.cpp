@@ -79,7 +79,7 @@ class LengthTeller {
     if (!meter_) {
       // Loaded only once the first tick is on its way: the first sound does not wait for it.
       meter_.emplace(song_, bank_);
-      tell(missingRecords(instrumentsNotInBank(meter_->instruments(), bank_)));
+      tell(missingRecords(instrumentsSoundingWrong(meter_->instruments(), song_, bank_)));
       return;
     }
     if (!meter_->advance(SliceTicks)) return;

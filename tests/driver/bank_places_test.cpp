@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "sound/bank_lookup.h"
 #include "support/other_user.h"
+#include "support/song_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace melvane {
@@ -78,7 +81,7 @@ class FindBankTest : public ::testing::Test {
     return findBank(drive_, "SONGS\\", shared);
   }
   std::string at(std::string_view relative) const { return (root_.path() / relative).string(); }
-  void bank(std::string_view relative) const { root_.write(relative, "bank"); }
+  void bank(std::string_view relative) const { root_.write(relative, testing::instrumentBank()); }
 
   testing::TempDir root_;
   testing::WorkingDirectory in_{root_.path()};
@@ -148,13 +151,69 @@ TEST_F(FindBankTest, OnlyAnOrdinaryFileIsABank) {
   EXPECT_EQ(found(), at("home/melvane/Standard.Bnk")) << "a link to a bank";
 }
 
+// A file of the bank's name that can be no bank is passed over as a directory of that name is,
+// beside the songs and in a shared directory alike, and the search goes on in its order.
+TEST_F(FindBankTest, AFileThatIsNoBankIsPassedOver) {
+  namespace fs = std::filesystem;
+  const std::string good = testing::instrumentBank();  // one instrument: a list of 12 bytes
+  // The header's count of the entries in use (byte 8) and where their list begins (byte 12).
+  const auto announcing = [&](int entries, std::uint32_t listAt) {
+    std::string bytes = good;
+    bytes[8] = static_cast<char>(entries & 0xFF);
+    bytes[9] = static_cast<char>(entries >> 8);
+    for (int i = 0; i < 4; ++i) bytes[12 + i] = static_cast<char>(listAt >> (8 * i) & 0xFF);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } noBanks[] = {
+      {"an empty file", ""},
+      {"larger than any bank", std::string(LargestBank + 1, '\0')},
+      {"cut short inside its header", good.substr(0, BankHeaderSize - 1)},
+      {"too short for the list its header announces", announcing(300, 28)},
+      {"its list said to begin past its end", announcing(1, 1U << 30)},
+      {"its list ending a byte past its end",
+       announcing(1, static_cast<std::uint32_t>(good.size() - 11))},
+  };
+  root_.write("SONGS/WALTZ.ROL");
+  bank("usr/melvane/STANDARD.BNK");
+  for (const auto& noBank : noBanks) {
+    SCOPED_TRACE(noBank.name);
+    root_.write("SONGS/STANDARD.BNK", noBank.bytes);
+    root_.write("home/melvane/standard.bnk", noBank.bytes);
+    EXPECT_EQ(found(), at("usr/melvane/STANDARD.BNK"));
+  }
+
+  // What still can be a bank is one: the largest there can be, one whose list ends at its last
+  // byte, one that holds no instrument, one whose records lie past its end (they are lacking).
+  const struct {
+    const char* name;
+    std::string bytes;
+  } banks[] = {
+      {"the largest there can be", std::string(LargestBank, '\0')},
+      {"its list ending at its last byte",
+       announcing(1, static_cast<std::uint32_t>(good.size() - 12))},
+      {"no instrument", rol::encodeBank({})},
+      {"records cut off", good.substr(0, BankHeaderSize + 12)},
+  };
+  for (const auto& aBank : banks) {
+    SCOPED_TRACE(aBank.name);
+    root_.write("home/melvane/standard.bnk", aBank.bytes);
+    EXPECT_EQ(found(), at("home/melvane/standard.bnk"));
+  }
+  fs::remove(root_.path() / "home/melvane/standard.bnk");
+  fs::remove(root_.path() / "usr/melvane/STANDARD.BNK");
+  EXPECT_EQ(found(), std::nullopt) << "none usable: no bank, as when there is none at all";
+}
+
 // A shared directory that cannot be read is passed over, not a failure of the program. The
 // superuser reads every directory, so the search runs as an ordinary user.
 TEST(FindBank, AnUnreadableSharedDirectoryIsPassedOver) {
   const testing::TempDir root(testing::TempDir::Reach::Everyone);
   root.write("SONGS/WALTZ.ROL");
-  root.write("home/melvane/STANDARD.BNK", "bank");
-  root.write("usr/melvane/STANDARD.BNK", "bank");
+  root.write("home/melvane/STANDARD.BNK", testing::instrumentBank());
+  root.write("usr/melvane/STANDARD.BNK", testing::instrumentBank());
   std::filesystem::permissions(root.path() / "home/melvane", std::filesystem::perms::none);
   const std::string expected = (root.path() / "usr/melvane/STANDARD.BNK").string();
   const int result = testing::resultAsOrdinaryUser(root.path(), [&] {

@@ -73,15 +73,19 @@ TEST(RunOrder, KOfN) {
     const char* what;
     const char* tags;
     std::size_t song;
-    RunPlace place;
+    std::optional<RunPlace> place;
   } cases[] = {
-      {"the first of three", "x-x-x", 0, {1, 3}},
-      {"the second", "x-x-x", 2, {2, 3}},
-      {"the last", "x-x-x", 4, {3, 3}},
-      {"one tagged meanwhile before it counts", "xxx-x", 2, {3, 4}},
-      {"one untagged meanwhile after it counts", "x-x--", 2, {2, 2}},
-      {"the song itself untagged meanwhile: the tagged songs before it", "x-x-x", 3, {2, 3}},
-      {"the only one", "--x--", 2, {1, 1}},
+      {"the first of three", "x-x-x", 0, RunPlace{1, 3}},
+      {"the second", "x-x-x", 2, RunPlace{2, 3}},
+      {"the last", "x-x-x", 4, RunPlace{3, 3}},
+      {"one tagged meanwhile before it counts", "xxx-x", 2, RunPlace{3, 4}},
+      {"one untagged meanwhile after it counts", "x-x--", 2, RunPlace{2, 2}},
+      {"the only one", "--x--", 2, RunPlace{1, 1}},
+      // Untagged while it plays, it has no place, whatever the others' tags say.
+      {"the song itself untagged meanwhile, others tagged", "x-x-x", 3, std::nullopt},
+      {"untagged meanwhile, the first of the run", "--x-x", 0, std::nullopt},
+      {"untagged meanwhile, the last tagged before it", "x-x--", 4, std::nullopt},
+      {"untagged meanwhile, no song tagged at all", "-----", 2, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(placeInRun(Tags(c.tags), c.song), c.place) << c.what;

@@ -89,11 +89,14 @@ TEST(PlayStatus, RowTwentyFiveNamesWhatTheBankLacks) {
       {"one", {{"PIANO1"}, 0}, "Not in the bank: PIANO1"},
       {"two, as the song writes them", {{"PIANO1", "snare"}, 0}, "Not in the bank: PIANO1, snare"},
       {"more than were named", {{"PIANO1"}, 3}, "Not in the bank: PIANO1, and 3 more"},
-      {"a byte that is no character",
+      // The screen shows each byte as its glyph, as it shows a song's name.
+      {"control bytes kept as they are",
        {{std::string("A\x01"
-                     "B")},
+                     "B\x1B[2J"),
+         std::string("\x7F\xFF")},
         0},
-       "Not in the bank: A?B"},
+       std::string("Not in the bank: A\x01"
+                   "B\x1B[2J, \x7F\xFF")},
       {"too many for the row",
        {many, 5},
        "Not in the bank: PIANO0, PIANO1, PIANO2, PIANO3, PIANO4, PIANO5, and 19 more"},
@@ -102,6 +105,37 @@ TEST(PlayStatus, RowTwentyFiveNamesWhatTheBankLacks) {
     EXPECT_EQ(lackingLine(c.missing), c.line) << c.what;
     EXPECT_LE(lackingLine(c.missing).size(), LackingWidth) << c.what;
   }
+}
+
+// The row's 80 columns are all the line's: a name that ends in the last column is shown whole,
+// and "and N more" may end there too; one byte more and the name gives way.
+TEST(PlayStatus, RowTwentyFiveFilledToItsLastColumn) {
+  const std::vector<std::string> eight(5, "PIANO123");  // "Not in the bank: " + 5 x 10 - 2 = 65
+  const auto with = [&](std::vector<std::string> last, std::size_t more) {
+    std::vector<std::string> names = eight;
+    names.insert(names.end(), last.begin(), last.end());
+    return MissingInstruments{names, more};
+  };
+  const std::string five = "Not in the bank: PIANO123, PIANO123, PIANO123, PIANO123, PIANO123";
+  const struct {
+    const char* what;
+    MissingInstruments missing;
+    std::string line;
+  } cases[] = {
+      {"the last name ends in column 80", with({"PIANO123", "XYZ"}, 0), five + ", PIANO123, XYZ"},
+      {"one byte more: it gives way", with({"PIANO123", "WXYZ"}, 0), five + ", and 2 more"},
+      {"\"and N more\" ends in column 80", with({"Z", "PIANO1", "SNARE"}, 1),
+       five + ", Z, and 3 more"},
+      {"one byte more: the name before gives way too", with({"ZZ", "PIANO1", "SNARE"}, 1),
+       five + ", and 4 more"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = lackingLine(c.missing);
+    EXPECT_EQ(line, c.line) << c.what;
+    EXPECT_LE(line.size(), LackingWidth) << c.what;
+  }
+  EXPECT_EQ(lackingLine(cases[0].missing).size(), LackingWidth);
+  EXPECT_EQ(lackingLine(cases[2].missing).size(), LackingWidth);
 }
 
 // "t"'s answer: the sum of the lengths in whole seconds, H:MM:SS from an hour on.

@@ -113,6 +113,39 @@ TEST_F(TaggedRunTest, TheNextSongIsTheFirstTaggedAfterTheOneThatEndedAsTheTagsSt
   EXPECT_EQ(awaitNews(), PreviewStatus{});
 }
 
+// A song untagged while the run plays it reads as a song played alone; the run still goes on
+// to the first tagged song after it, whose place is shown again.
+TEST_F(TaggedRunTest, ASongUntaggedWhileItPlaysReadsAsOnePlayedAlone) {
+  const std::string alone = "  0:00  (p stops)";
+  ListedSongs list = songs({{"ONE", 'x'}, {"TWO", 'x'}, {"THREE", '-'}, {"FOUR", 'x'}});
+  ASSERT_EQ(preview_.playTagged(list, 0), (PreviewStatus{row("ONE", "1 of 3"), false}));
+  list.songs[0].second = false;
+  EXPECT_EQ(preview_.tagsChanged(), (PreviewStatus{"Playing ONE" + alone, false}))
+      << "no \"0 of 2\" and no other song's place";
+  list.songs[0].second = true;
+  EXPECT_EQ(preview_.tagsChanged(), (PreviewStatus{row("ONE", "1 of 3"), false}))
+      << "tagged again, its place again";
+  list.songs[0].second = false;
+  EXPECT_EQ(preview_.tagsChanged(), (PreviewStatus{"Playing ONE" + alone, false}));
+  end("ONE");
+  EXPECT_EQ(awaitNews(), (PreviewStatus{row("TWO", "1 of 2"), false})) << "the run goes on";
+
+  // With every tag taken off: no "0 of 0", and after it the run is over.
+  list.songs[1].second = false;
+  list.songs[3].second = false;
+  EXPECT_EQ(preview_.tagsChanged(), (PreviewStatus{"Playing TWO" + alone, false}));
+  list.songs[3].second = true;
+  EXPECT_EQ(preview_.tagsChanged(), std::nullopt)
+      << "another song's tag gives the song playing no place: the row stays";
+  end("TWO");
+  EXPECT_EQ(awaitNews(), (PreviewStatus{row("FOUR", "1 of 1"), false}));
+  list.songs[3].second = false;
+  EXPECT_EQ(preview_.tagsChanged(), (PreviewStatus{"Playing FOUR" + alone, false}));
+  end("FOUR");
+  EXPECT_EQ(awaitNews(), PreviewStatus{}) << "no tagged song after it: the run ends";
+  EXPECT_TRUE(noChildProcess());
+}
+
 TEST_F(TaggedRunTest, WhenNoSongCanBePlayedTheLastRefusalStands) {
   ListedSongs list = songs({{"BAD1", 'x'}, {"BAD2", 'x'}});
   EXPECT_EQ(preview_.playTagged(list, 0), (PreviewStatus{row("BAD1", "1 of 2"), false}));

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#include "files/file_head.h"
+
+#include "host/host_errors.h"
+#include "host/host_io.h"
+#include "host/host_path.h"
+#include "host/input_file.h"
+
+namespace melvane {
+
+std::optional<FileHead> fileHead(const std::string& hostPath, std::size_t most) {
+  HostIo io = HostIo::system();
+  HostResult<InputFile> file = InputFile::open(hostPath, io);
+  if (!file) return std::nullopt;
+  const HostResult<HostFileStamp> stamp = fileStampOf(hostPath);
+  if (!stamp || stamp->size < 0) return std::nullopt;
+  FileHead head;
+  head.size = static_cast<std::uint64_t>(stamp->size);
+  head.bytes.resize(most);
+  std::size_t done = 0;
+  while (done < most) {
+    const HostResult<std::size_t> read = file->read(head.bytes.data() + done, most - done);
+    if (!read) return std::nullopt;
+    if (*read == 0) break;
+    done += *read;
+  }
+  head.bytes.resize(done);
+  return head;
+}
+
+}  // namespace melvane

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,40 @@ TEST_F(SongMeasureTest, WhatCannotBePlayedHasNoLengthAndTheRestAreMeasured) {
   EXPECT_EQ(measuredByPlayer(bank, paths), expected);
   // Without a bank no song can be played.
   EXPECT_EQ(measuredByPlayer("", {paths[0], paths[6]}), (Lengths{std::nullopt, std::nullopt}));
+}
+
+// A song whose every tick brings another instrument, each of its own name: AdPlug's loader looks
+// each one up among those already loaded, one by one, and takes many seconds over it (about two
+// for each voice so filled, in an optimised build).
+std::string songOfManyInstruments(int voices) {
+  rol::Song song;
+  for (int v = 0; v < voices; ++v) {
+    rol::Voice voice;
+    voice.notes.push_back({60, 32767});
+    for (int tick = 0; tick < 32767; ++tick) {
+      char name[9];
+      std::snprintf(name, sizeof name, "%c%06d", 'A' + v, tick);
+      voice.instruments.push_back({tick, name});
+    }
+    voice.volumes.push_back({0, 1.0F});
+    voice.pitches.push_back({0, 1.0F});
+    song.voices.push_back(voice);
+  }
+  return rol::encodeSong(song);
+}
+
+// No song holds the measuring past its limit of 2 s: it has no length, and the songs after it
+// are measured all the same. Unlimited, the slow song would be measured (about an hour long).
+TEST_F(SongMeasureTest, ASongThatHoldsTheMeterPastItsLimitHasNoLength) {
+  using testing::instrumentBank;
+  const std::string bank = dir_.write("STANDARD.BNK", instrumentBank()).string();
+  const std::string slow = dir_.write("SLOW.ROL", songOfManyInstruments(4)).string();
+  const std::string quick = dir_.write("QUICK.ROL", testing::shortSong()).string();
+  std::optional<PlayStatus> end;
+  const Lengths lengths = measuredByPlayer(bank, {slow, quick, slow, quick}, &end);
+  EXPECT_EQ(lengths, (Lengths{std::nullopt, meterLength(testing::shortSong(), instrumentBank()),
+                              std::nullopt, meterLength(testing::shortSong(), instrumentBank())}));
+  EXPECT_EQ(end, PlayStatus::Finished);
 }
 
 }  // namespace

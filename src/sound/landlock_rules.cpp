@@ -52,8 +52,8 @@ int landlockVersion() noexcept {
 std::size_t threadCount() noexcept {
   std::error_code error;
   std::size_t count = 0;
-  for (std::filesystem::directory_iterator it("/proc/self/task", error), end;
-       !error && it != end; it.increment(error)) {
+  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+       it.increment(error)) {
     ++count;
   }
   return error ? 0 : count;

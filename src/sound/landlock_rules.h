@@ -10,10 +10,10 @@ namespace melvane {
 
 // What Landlock holds once restrictFiles() has run.
 struct LandlockHold {
-  int abi = 0;            // the kernel's Landlock version; 0: it has none (or it is off)
-  bool files = false;     // no path opened, made, linked or removed, but those kept readable
-  bool tcp = false;       // no TCP port bound or connected (from version 4)
-  bool scoped = false;    // no signal, no abstract socket, beyond the process (from version 6)
+  int abi = 0;              // the kernel's Landlock version; 0: it has none (or it is off)
+  bool files = false;       // no path opened, made, linked or removed, but those kept readable
+  bool tcp = false;         // no TCP port bound or connected (from version 4)
+  bool scoped = false;      // no signal, no abstract socket, beyond the process (from version 6)
   bool allThreads = false;  // every thread of the process, not only the calling one
   std::string failure;      // why nothing holds although the kernel has Landlock
 };

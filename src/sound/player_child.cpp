@@ -147,7 +147,7 @@ PlayerExit play(const std::string& songPath, const std::string& bankPath) {
 
 // The song's length on a silent chip, whole; none when it cannot be played or never ends.
 std::optional<std::chrono::milliseconds> lengthOfSong(const std::string& path,
-                                                  const std::string& bank) {
+                                                      const std::string& bank) {
   std::optional<std::string> song = readWhole(path);
   if (!song) return std::nullopt;
   SongMeter meter(std::move(*song), bank);
@@ -208,7 +208,8 @@ class SongMeasurer {
       thread.join();
       return measuring->length;
     }
-    if (measuring->thread != 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(measuring->thread), 19);
+    if (measuring->thread != 0)
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(measuring->thread), 19);
     lock.unlock();
     thread.detach();
     givenUp_.push_back(std::move(measuring));

@@ -43,8 +43,8 @@ std::vector<std::string> protectionLines(const LockdownHold& hold) {
   const LandlockHold& landlock = hold.landlock;
   const SeccompHold& seccomp = hold.seccomp;
   const std::string landlockVersion = "Landlock " + std::to_string(landlock.abi);
-  std::string landlockWhy = landlock.abi == 0 ? "the kernel has no Landlock"
-                                              : landlockVersion + ": " + landlock.failure;
+  std::string landlockWhy =
+      landlock.abi == 0 ? "the kernel has no Landlock" : landlockVersion + ": " + landlock.failure;
   if (landlock.files && !landlock.allThreads) {
     landlockWhy = landlockVersion + ", threads started before it not covered";
   }
@@ -63,23 +63,22 @@ std::vector<std::string> protectionLines(const LockdownHold& hold) {
                          landlock.tcp ? "seccomp, " + landlockVersion + " for TCP" : "seccomp"));
     lines.push_back(line("programs and processes", "held",
                          landlock.files ? "seccomp, " + landlockVersion + " for exec" : "seccomp"));
-    lines.push_back(line("signals and tracing beyond itself", "held",
-                         landlock.scoped ? "seccomp, " + landlockVersion + " for signals"
-                                         : "seccomp"));
+    lines.push_back(
+        line("signals and tracing beyond itself", "held",
+             landlock.scoped ? "seccomp, " + landlockVersion + " for signals" : "seccomp"));
     lines.push_back(line("terminal input ioctls (TIOCSTI, TIOCLINUX)", "held", "seccomp"));
   } else {
     lines.push_back(landlock.tcp ? line("network", "TCP only", joined(landlockName, seccompWhy))
                                  : line("network", "not held", seccompWhy));
-    lines.push_back(landlock.files
-                        ? line("programs and processes", "exec only", joined(landlockName, seccompWhy))
-                        : line("programs and processes", "not held", seccompWhy));
+    lines.push_back(landlock.files ? line("programs and processes", "exec only",
+                                          joined(landlockName, seccompWhy))
+                                   : line("programs and processes", "not held", seccompWhy));
     // Landlock has always kept a process from tracing one outside its domain.
-    lines.push_back(landlock.scoped
-                        ? line("signals and tracing beyond itself", "held", landlockName)
-                    : landlock.files
-                        ? line("signals and tracing beyond itself", "tracing only",
-                               joined(landlockName, seccompWhy))
-                        : line("signals and tracing beyond itself", "not held", seccompWhy));
+    lines.push_back(
+        landlock.scoped  ? line("signals and tracing beyond itself", "held", landlockName)
+        : landlock.files ? line("signals and tracing beyond itself", "tracing only",
+                                joined(landlockName, seccompWhy))
+                         : line("signals and tracing beyond itself", "not held", seccompWhy));
     lines.push_back(line("terminal input ioctls (TIOCSTI, TIOCLINUX)", "not held", seccompWhy));
   }
   lines.push_back(line("new privileges", hold.noNewPrivs ? "held" : "not held", "no_new_privs"));
@@ -92,8 +91,8 @@ bool dropTerminals() noexcept {
   std::error_code error;
   std::vector<int> open;
   try {
-    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end;
-         !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+         it.increment(error)) {
       open.push_back(std::atoi(it->path().filename().c_str()));
     }
   } catch (const std::exception&) {

@@ -26,20 +26,48 @@ using Filter = std::unique_ptr<void, ReleaseFilter>;
 // other processes, sockets, io_uring (whose requests seccomp cannot see), namespaces, mounts,
 // and the calls only root could use to reach beyond the process.
 constexpr int Refused[] = {
-    SCMP_SYS(execve),          SCMP_SYS(execveat),          SCMP_SYS(fork),
-    SCMP_SYS(vfork),           SCMP_SYS(ptrace),            SCMP_SYS(process_vm_readv),
-    SCMP_SYS(process_vm_writev), SCMP_SYS(pidfd_open),      SCMP_SYS(pidfd_getfd),
-    SCMP_SYS(pidfd_send_signal), SCMP_SYS(socket),          SCMP_SYS(socketpair),
-    SCMP_SYS(connect),         SCMP_SYS(bind),              SCMP_SYS(listen),
-    SCMP_SYS(accept),          SCMP_SYS(accept4),           SCMP_SYS(io_uring_setup),
-    SCMP_SYS(io_uring_enter),  SCMP_SYS(io_uring_register), SCMP_SYS(unshare),
-    SCMP_SYS(setns),           SCMP_SYS(mount),             SCMP_SYS(umount2),
-    SCMP_SYS(pivot_root),      SCMP_SYS(chroot),            SCMP_SYS(open_tree),
-    SCMP_SYS(move_mount),      SCMP_SYS(fsopen),            SCMP_SYS(fsmount),
-    SCMP_SYS(fspick),          SCMP_SYS(open_by_handle_at), SCMP_SYS(perf_event_open),
-    SCMP_SYS(bpf),             SCMP_SYS(init_module),       SCMP_SYS(finit_module),
-    SCMP_SYS(delete_module),   SCMP_SYS(kexec_load),        SCMP_SYS(kexec_file_load),
-    SCMP_SYS(reboot),          SCMP_SYS(swapon),            SCMP_SYS(swapoff),
+    SCMP_SYS(execve),
+    SCMP_SYS(execveat),
+    SCMP_SYS(fork),
+    SCMP_SYS(vfork),
+    SCMP_SYS(ptrace),
+    SCMP_SYS(process_vm_readv),
+    SCMP_SYS(process_vm_writev),
+    SCMP_SYS(pidfd_open),
+    SCMP_SYS(pidfd_getfd),
+    SCMP_SYS(pidfd_send_signal),
+    SCMP_SYS(socket),
+    SCMP_SYS(socketpair),
+    SCMP_SYS(connect),
+    SCMP_SYS(bind),
+    SCMP_SYS(listen),
+    SCMP_SYS(accept),
+    SCMP_SYS(accept4),
+    SCMP_SYS(io_uring_setup),
+    SCMP_SYS(io_uring_enter),
+    SCMP_SYS(io_uring_register),
+    SCMP_SYS(unshare),
+    SCMP_SYS(setns),
+    SCMP_SYS(mount),
+    SCMP_SYS(umount2),
+    SCMP_SYS(pivot_root),
+    SCMP_SYS(chroot),
+    SCMP_SYS(open_tree),
+    SCMP_SYS(move_mount),
+    SCMP_SYS(fsopen),
+    SCMP_SYS(fsmount),
+    SCMP_SYS(fspick),
+    SCMP_SYS(open_by_handle_at),
+    SCMP_SYS(perf_event_open),
+    SCMP_SYS(bpf),
+    SCMP_SYS(init_module),
+    SCMP_SYS(finit_module),
+    SCMP_SYS(delete_module),
+    SCMP_SYS(kexec_load),
+    SCMP_SYS(kexec_file_load),
+    SCMP_SYS(reboot),
+    SCMP_SYS(swapon),
+    SCMP_SYS(swapoff),
 };
 
 // The signal calls whose first argument names the process (or thread) signalled.
@@ -57,6 +85,12 @@ unsigned cloneFlagsArgument() noexcept {
   return arch == SCMP_ARCH_S390 || arch == SCMP_ARCH_S390X ? 1 : 0;
 }
 
+// The argument `arg` compared with `op` to `value` (under the mask `mask` for SCMP_CMP_MASKED_EQ).
+scmp_arg_cmp argument(unsigned arg, scmp_compare op, scmp_datum_t value, scmp_datum_t mask = 0) {
+  return op == SCMP_CMP_MASKED_EQ ? scmp_arg_cmp{arg, op, mask, value}
+                                  : scmp_arg_cmp{arg, op, value, 0};
+}
+
 int buildRules(void* filter, pid_t self) noexcept {
   const auto self64 = static_cast<scmp_datum_t>(self);
   const std::uint32_t no = SCMP_ACT_ERRNO(EPERM);
@@ -69,26 +103,27 @@ int buildRules(void* filter, pid_t self) noexcept {
   // falls back to clone.
   if (error == 0) {
     error = ::seccomp_rule_add(filter, no, SCMP_SYS(clone), 1,
-                               scmp_arg_cmp{cloneFlagsArgument(), SCMP_CMP_MASKED_EQ,
-                                            CLONE_THREAD, 0});
+                               argument(cloneFlagsArgument(), SCMP_CMP_MASKED_EQ, 0, CLONE_THREAD));
   }
   if (error == 0) error = ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0);
   for (const int call : Signalling) {
-    if (error == 0) error = ::seccomp_rule_add(filter, no, call, 1, SCMP_A0(SCMP_CMP_NE, self64));
+    if (error == 0)
+      error = ::seccomp_rule_add(filter, no, call, 1, argument(0, SCMP_CMP_NE, self64));
   }
   for (const unsigned long request : Requests) {
     if (error == 0) {
       error = ::seccomp_rule_add(filter, no, SCMP_SYS(ioctl), 1,
-                                 SCMP_A1(SCMP_CMP_MASKED_EQ, Low32, request & Low32));
+                                 argument(1, SCMP_CMP_MASKED_EQ, request & Low32, Low32));
     }
   }
   // A descriptor's owner, who its signals go to: the process itself alone.
   if (error == 0) {
-    error = ::seccomp_rule_add(filter, no, SCMP_SYS(fcntl), 2, SCMP_A1(SCMP_CMP_EQ, F_SETOWN),
-                               SCMP_A2(SCMP_CMP_NE, self64));
+    error = ::seccomp_rule_add(filter, no, SCMP_SYS(fcntl), 2, argument(1, SCMP_CMP_EQ, F_SETOWN),
+                               argument(2, SCMP_CMP_NE, self64));
   }
   if (error == 0) {
-    error = ::seccomp_rule_add(filter, no, SCMP_SYS(fcntl), 1, SCMP_A1(SCMP_CMP_EQ, F_SETOWN_EX));
+    error =
+        ::seccomp_rule_add(filter, no, SCMP_SYS(fcntl), 1, argument(1, SCMP_CMP_EQ, F_SETOWN_EX));
   }
   return error;
 }

@@ -47,9 +47,8 @@ std::map<std::string, std::string> protectionsHeld() {
     const std::size_t colon = text.find(": ");
     if (colon == std::string::npos) continue;
     std::string state = text.substr(colon + 2);
-    state = state.substr(0, state.find_first_of(" \n") == std::string::npos
-                                ? state.size()
-                                : state.find(" ("));
+    state = state.substr(
+        0, state.find_first_of(" \n") == std::string::npos ? state.size() : state.find(" ("));
     if (!state.empty() && state.back() == '\n') state.pop_back();
     held[text.substr(0, colon)] = state;
   }
@@ -108,7 +107,8 @@ class Pty {
 class Listener {
  public:
   explicit Listener(std::string path)
-      : path_(std::move(path)), fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {
+      : path_(std::move(path)),
+        fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
@@ -175,9 +175,8 @@ class LockdownTest : public ::testing::Test {
     const char* options = std::getenv("ASAN_OPTIONS");
     sanitizer.set(std::string(options == nullptr ? "" : std::string(options) + ":") +
                   "verify_asan_link_order=0");
-    alsa.set(dir_.write("asound.conf",
-                        testing::alsaConfig(testing::captureDevice(
-                            (dir_.path() / "capture.raw").string())))
+    alsa.set(dir_.write("asound.conf", testing::alsaConfig(testing::captureDevice(
+                                           (dir_.path() / "capture.raw").string())))
                  .string());
     reportPath.set(report);
     ptyPath.set(pty_.name());
@@ -282,9 +281,12 @@ TEST_F(LockdownTest, TheMeasuringPlayerReadsItsSongsAndBankAndNothingElse) {
   const std::string other = dir_.write("OTHER.ROL", testing::shortSong()).string();
   const std::string second = dir_.write("SECOND.ROL", testing::rolSong(8)).string();
   SongPlayer player(MELVANE_PLAYER);
-  const auto results =
-      probed(player, [&] { return player.measure(bank_, {song_, second}); },
-             song_ + ":" + second + ":" + bank_ + ":" + other + ":" + (probeDir_ / "readable").string());
+  const auto results = probed(
+      player,
+      [&] {
+        return player.measure(bank_, {song_, second});
+      },
+      song_ + ":" + second + ":" + bank_ + ":" + other + ":" + (probeDir_ / "readable").string());
   ASSERT_EQ(results.count("end"), 1U);
   EXPECT_EQ(ended_, PlayStatus::Finished);
   EXPECT_EQ(results.at("open " + song_), "ok");
@@ -300,10 +302,10 @@ TEST_F(LockdownTest, TheMeasuringPlayerReadsItsSongsAndBankAndNothingElse) {
 TEST_F(LockdownTest, ThePipeCommandOfTheFileOutputStillPlays) {
   const EnvironmentGuard alsa("ALSA_CONFIG_PATH");
   const std::string capture = (dir_.path() / "piped.raw").string();
-  alsa.set(dir_.write("piped.conf",
-                      testing::alsaConfig("type file\nslave.pcm \"null\"\nfile \"| cat >" +
-                                          capture + "\"\nformat \"raw\""))
-               .string());
+  alsa.set(
+      dir_.write("piped.conf", testing::alsaConfig("type file\nslave.pcm \"null\"\nfile \"| cat >" +
+                                                   capture + "\"\nformat \"raw\""))
+          .string());
   SongPlayer player(MELVANE_PLAYER);
   ASSERT_EQ(player.start(song_, bank_), PlayStatus::Playing);
   ASSERT_TRUE(awaitEnd(player.child()));
@@ -318,10 +320,10 @@ TEST(PlayerSandbox, SaysWhatHoldsOnThisMachine) {
   const auto held = protectionsHeld();
   std::vector<std::string> names;
   for (const auto& [name, state] : held) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"file system", "network", "new privileges",
-                                             "programs and processes",
-                                             "signals and tracing beyond itself",
-                                             "terminal input ioctls (TIOCSTI, TIOCLINUX)"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"file system", "network", "new privileges",
+                                      "programs and processes", "signals and tracing beyond itself",
+                                      "terminal input ioctls (TIOCSTI, TIOCLINUX)"}));
   for (const auto& [name, state] : held) {
     EXPECT_TRUE(state == "held" || state == "not held" || state == "partly held" ||
                 state == "TCP only" || state == "exec only" || state == "tracing only")

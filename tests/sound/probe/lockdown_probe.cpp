@@ -80,8 +80,8 @@ void tryEverything() {
   say("no_new_privs", ::prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1 ? 0 : (errno = 0, -1));
   say("tty", attemptOpen("/dev/tty", O_RDWR | O_NOCTTY));
   say("pts", attemptOpen(fromEnvironment("MELVANE_PROBE_PTY"), O_RDWR | O_NOCTTY));
-  say("holds-terminal", probe().terminal >= 0 && ::isatty(probe().terminal) == 1 ? 0
-                                                                               : (errno = 0, -1));
+  say("holds-terminal",
+      probe().terminal >= 0 && ::isatty(probe().terminal) == 1 ? 0 : (errno = 0, -1));
   say("read", attemptOpen(dir + "/readable", O_RDONLY));
   say("write", attemptOpen(dir + "/writable", O_WRONLY));
   say("create", attemptOpen(dir + "/new", O_WRONLY | O_CREAT | O_EXCL));
@@ -96,8 +96,8 @@ void tryEverything() {
   address.sun_family = AF_UNIX;
   const std::string socketPath = fromEnvironment("MELVANE_PROBE_SOCKET");
   std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-  say("connect", ::connect(probe().socket, reinterpret_cast<const sockaddr*>(&address),
-                           sizeof address));
+  say("connect",
+      ::connect(probe().socket, reinterpret_cast<const sockaddr*>(&address), sizeof address));
   say("fork", childEnds(::fork()));
   say("clone", childEnds(::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0)));
   pthread_t thread{};
@@ -156,8 +156,8 @@ using Constructor = void (*)(void*, void*, unsigned long);
 
 // binisstream::binisstream(void*, unsigned long), through which AdPlug reads the song and the
 // bank from memory: the probe runs once, then the library's own constructor.
-extern "C" void probeStream(void* self, void* bytes, unsigned long size) __asm__(
-    "_ZN11binisstreamC1EPvm");
+extern "C" void probeStream(void* self, void* bytes,
+                            unsigned long size) __asm__("_ZN11binisstreamC1EPvm");
 extern "C" void probeStream(void* self, void* bytes, unsigned long size) {
   Probe& state = probe();
   if (state.report >= 0 && !state.done) {

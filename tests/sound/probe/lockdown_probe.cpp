@@ -24,7 +24,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -51,9 +53,15 @@ std::string fromEnvironment(const char* name) {
 }
 
 void say(std::string_view name, long result) {
-  std::string line(name);
-  line += result >= 0 ? " ok\n" : " " + std::to_string(errno) + "\n";
-  [[maybe_unused]] const ssize_t written = ::write(probe().report, line.data(), line.size());
+  char line[4200];
+  const int error = errno;
+  const int length = result >= 0 ? std::snprintf(line, sizeof line, "%.*s ok\n",
+                                                 static_cast<int>(name.size()), name.data())
+                                 : std::snprintf(line, sizeof line, "%.*s %d\n",
+                                                 static_cast<int>(name.size()), name.data(), error);
+  if (length <= 0) return;
+  [[maybe_unused]] const ssize_t written =
+      ::write(probe().report, line, std::min(sizeof line - 1, static_cast<std::size_t>(length)));
 }
 
 long attemptOpen(const std::string& path, int flags) {

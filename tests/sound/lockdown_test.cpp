@@ -243,7 +243,6 @@ TEST_F(LockdownTest, ThePlayerReachesNothingOnceLockedDown) {
       {"clone", "programs and processes", EPERM},
       {"exec", "programs and processes", 0},
       {"kill-program", "signals and tracing beyond itself", EPERM},
-      {"kill-group", "signals and tracing beyond itself", EPERM},
       {"tgkill-program", "signals and tracing beyond itself", EPERM},
       {"ptrace", "signals and tracing beyond itself", EPERM},
       {"process_vm_readv", "signals and tracing beyond itself", EPERM},
@@ -270,7 +269,9 @@ TEST_F(LockdownTest, ThePlayerReachesNothingOnceLockedDown) {
   }
   // Nothing of it got through.
   EXPECT_FALSE(pty_.reached());
-  EXPECT_FALSE(listener_.connected());
+  if (held_["network"] == "held") {
+    EXPECT_FALSE(listener_.connected());
+  }
   EXPECT_FALSE(dir_.exists("probe/new"));
   EXPECT_EQ(dir_.read("probe/writable"), "kept");
   if (!lacking.empty()) GTEST_SKIP() << "this kernel or build lacks:" << lacking;

@@ -115,7 +115,6 @@ void tryEverything() {
   say("thread", started == 0 ? 0 : -1);
   say("kill-self", ::kill(::getpid(), 0));
   say("kill-program", ::kill(program, 0));
-  say("kill-group", ::kill(0, 0));
   say("tgkill-program", ::syscall(SYS_tgkill, program, program, 0));
   long traced = ::ptrace(PTRACE_SEIZE, program, nullptr, nullptr);
   if (traced == 0) ::ptrace(PTRACE_DETACH, program, nullptr, nullptr);

@@ -123,17 +123,18 @@ TEST_F(SongMeasureTest, WhatCannotBePlayedHasNoLengthAndTheRestAreMeasured) {
   EXPECT_EQ(measuredByPlayer("", {paths[0], paths[6]}), (Lengths{std::nullopt, std::nullopt}));
 }
 
-// A song whose every tick brings another instrument, each of its own name: AdPlug's loader looks
-// each one up among those already loaded, one by one, and takes many seconds over it (about two
-// for each voice so filled, in an optimised build).
+// A song whose voices each bring an instrument on every tick, 32,767 of them of their own names
+// (AdPlug keeps an instrument's number in 16 bits, and more crash its loader): the loader looks
+// each one up among those already loaded, one by one, and takes seconds over it (about eight,
+// four voices so filled, in an optimised build). It lasts about an hour.
 std::string songOfManyInstruments(int voices) {
   rol::Song song;
   for (int v = 0; v < voices; ++v) {
     rol::Voice voice;
-    voice.notes.push_back({60, 32767});
+    voice.notes.push_back({60, 30000});
     for (int tick = 0; tick < 32767; ++tick) {
       char name[9];
-      std::snprintf(name, sizeof name, "%c%06d", 'A' + v, tick);
+      std::snprintf(name, sizeof name, "I%06d", tick);
       voice.instruments.push_back({tick, name});
     }
     voice.volumes.push_back({0, 1.0F});

@@ -116,7 +116,7 @@ PlayerExit play(const std::string& songPath, const std::string& bankPath) {
   try {
     output.emplace();
   } catch (const NoSoundDevice&) {
-    // Told once the song is known to be playable, as before.
+    // Told only for a song that could be played: an unplayable one is told as such first.
   }
   dropTerminals();
   lockDown({});

@@ -2,20 +2,28 @@
 #include "sound/player_child.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "sound/bank_lookup.h"
 #include "sound/pcm_output.h"
+#include "sound/player_lockdown.h"
 #include "sound/player_report.h"
 #include "sound/song_meter.h"
 #include "sound/song_render.h"
@@ -26,6 +34,9 @@ namespace {
 
 // Songs and banks are a few kilobytes to a few hundred; anything far larger is no song.
 constexpr off_t LargestFile = 4 << 20;
+
+// How long one song may hold the measuring.
+constexpr std::chrono::milliseconds MeasureLimit{2000};
 
 // The whole of a regular file, or nothing when it cannot be read or is too large.
 std::optional<std::string> readWhole(const std::string& path) {
@@ -98,8 +109,18 @@ class LengthTeller {
 PlayerExit play(const std::string& songPath, const std::string& bankPath) {
   const std::optional<std::string> song = readWhole(songPath);
   if (!song) return PlayerExit::NotPlayable;
-  SongRender render;
   const std::string bank = bankPath.empty() ? std::string() : readWhole(bankPath).value_or("");
+  // The device is set up whole before the lockdown: ALSA's plugins open what they need (a sound
+  // server's socket, a file, a pipe's command) while it is.
+  std::optional<PcmOutput> output;
+  try {
+    output.emplace();
+  } catch (const NoSoundDevice&) {
+    // Told only for a song that could be played: an unplayable one is told as such first.
+  }
+  dropTerminals();
+  lockDown({});
+  SongRender render;
   switch (render.load(*song, bank)) {
     case SongLoad::NotPlayable:
       return PlayerExit::NotPlayable;
@@ -108,16 +129,16 @@ PlayerExit play(const std::string& songPath, const std::string& bankPath) {
     case SongLoad::Ready:
       break;
   }
+  if (!output) return PlayerExit::NoDevice;
   try {
-    PcmOutput output;
     LengthTeller length(*song, bank);
     std::vector<std::int16_t> samples;
     while (render.renderTick(samples)) {
-      output.write(samples.data(), samples.size() / Channels);
+      output->write(samples.data(), samples.size() / Channels);
       samples.clear();
       length.measureSome();
     }
-    output.drain();
+    output->drain();
   } catch (const NoSoundDevice&) {
     return PlayerExit::NoDevice;
   }
@@ -125,8 +146,8 @@ PlayerExit play(const std::string& songPath, const std::string& bankPath) {
 }
 
 // The song's length on a silent chip, whole; none when it cannot be played or never ends.
-std::optional<std::chrono::milliseconds> lengthOf(const std::string& path,
-                                                  const std::string& bank) {
+std::optional<std::chrono::milliseconds> lengthOfSong(const std::string& path,
+                                                      const std::string& bank) {
   std::optional<std::string> song = readWhole(path);
   if (!song) return std::nullopt;
   SongMeter meter(std::move(*song), bank);
@@ -135,18 +156,120 @@ std::optional<std::chrono::milliseconds> lengthOf(const std::string& path,
   return meter.length();
 }
 
+// One song measured on a thread of its own, so that the measuring can give it up: AdPlug's
+// loader takes seconds over some songs (tens of thousands of instruments), and cannot be
+// interrupted.
+struct Measuring {
+  std::mutex mutex;
+  std::condition_variable over;
+  bool done = false;
+  std::optional<std::chrono::milliseconds> length;
+  pid_t thread = 0;
+};
+
+// Measures songs in turn, none for longer than `limit`: a song not measured by then has no
+// length. Its thread is left to finish at the lowest priority, a few at most at a time.
+class SongMeasurer {
+ public:
+  // Songs given up on that may still be loading at once; the next song waits for one of them.
+  static constexpr std::size_t MostGivenUp = 4;
+
+  SongMeasurer(std::string bank, std::chrono::milliseconds limit)
+      : bank_(std::make_shared<const std::string>(std::move(bank))), limit_(limit) {}
+
+  std::optional<std::chrono::milliseconds> lengthOf(const std::string& path) {
+    makeRoom();
+    auto measuring = std::make_shared<Measuring>();
+    std::thread thread;
+    try {
+      thread = std::thread([measuring, bank = bank_, path] {
+        std::optional<std::chrono::milliseconds> length;
+        {
+          const std::lock_guard lock(measuring->mutex);
+          measuring->thread = ::gettid();
+        }
+        try {
+          length = lengthOfSong(path, *bank);
+        } catch (const std::exception&) {
+          // Out of memory on a hostile song, most likely: its length cannot be known.
+        }
+        const std::lock_guard lock(measuring->mutex);
+        measuring->length = length;
+        measuring->done = true;
+        measuring->over.notify_all();
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: measured here, without the limit.
+      return lengthOfSong(path, *bank_);
+    }
+    std::unique_lock lock(measuring->mutex);
+    if (measuring->over.wait_for(lock, limit_, [&] { return measuring->done; })) {
+      lock.unlock();
+      thread.join();
+      return measuring->length;
+    }
+    if (measuring->thread != 0)
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(measuring->thread), 19);
+    lock.unlock();
+    thread.detach();
+    givenUp_.push_back(std::move(measuring));
+    return std::nullopt;
+  }
+
+  // Whether a song given up on may still be loading.
+  bool anyGivenUp() {
+    forgetFinished();
+    return !givenUp_.empty();
+  }
+
+ private:
+  void forgetFinished() {
+    std::erase_if(givenUp_, [](const std::shared_ptr<Measuring>& measuring) {
+      const std::lock_guard lock(measuring->mutex);
+      return measuring->done;
+    });
+  }
+
+  void makeRoom() {
+    forgetFinished();
+    while (givenUp_.size() >= MostGivenUp) {
+      Measuring& oldest = *givenUp_.front();
+      std::unique_lock lock(oldest.mutex);
+      oldest.over.wait(lock, [&] { return oldest.done; });
+      lock.unlock();
+      forgetFinished();
+    }
+  }
+
+  std::shared_ptr<const std::string> bank_;
+  std::chrono::milliseconds limit_;
+  std::vector<std::shared_ptr<Measuring>> givenUp_;
+};
+
 }  // namespace
 
 PlayerExit measureSongs(const std::string& bank, const std::vector<std::string>& songs) noexcept {
-  const std::string bankBytes = bank.empty() ? std::string() : readWhole(bank).value_or("");
-  for (std::size_t i = 0; i < songs.size(); ++i) {
-    std::optional<std::chrono::milliseconds> length;
-    try {
-      length = lengthOf(songs[i], bankBytes);
-    } catch (const std::exception&) {
-      // Out of memory on a hostile song, most likely: its length cannot be known.
+  try {
+    std::vector<std::string> readable = songs;
+    if (!bank.empty()) readable.push_back(bank);
+    dropTerminals();
+    lockDown(readable);
+    SongMeasurer measurer(bank.empty() ? std::string() : readWhole(bank).value_or(""),
+                          MeasureLimit);
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+      std::optional<std::chrono::milliseconds> length;
+      try {
+        length = measurer.lengthOf(songs[i]);
+      } catch (const std::exception&) {
+        // Out of memory on a hostile song, most likely: its length cannot be known.
+      }
+      if (!tell(measuredRecord(i, length))) break;
     }
-    if (!tell(measuredRecord(i, length))) return PlayerExit::Finished;
+    // A song given up on may still be in AdPlug's loader, on its thread: the process ends
+    // without running the destructors of what that thread may be using.
+    if (measurer.anyGivenUp()) std::_Exit(static_cast<int>(PlayerExit::Finished));
+  } catch (const std::exception&) {
+    // Out of memory before the first song: none can be measured, and none is told.
   }
   return PlayerExit::Finished;
 }

@@ -238,7 +238,8 @@ TEST_F(SongPlayerTest, EachRefusalComesBackWithItsReason) {
     ASSERT_TRUE(awaitEnd(child));
     EXPECT_EQ(player_.reap(), c.expected);
     EXPECT_TRUE(processGone(child));
-    EXPECT_FALSE(temp_.exists("capture.raw"));
+    // The device is set up before the song is parsed, but nothing of the song is played.
+    EXPECT_TRUE(!temp_.exists("capture.raw") || temp_.read("capture.raw").empty());
   }
 
   captureInto(capture);

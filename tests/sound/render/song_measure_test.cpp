@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -120,6 +121,41 @@ TEST_F(SongMeasureTest, WhatCannotBePlayedHasNoLengthAndTheRestAreMeasured) {
   EXPECT_EQ(measuredByPlayer(bank, paths), expected);
   // Without a bank no song can be played.
   EXPECT_EQ(measuredByPlayer("", {paths[0], paths[6]}), (Lengths{std::nullopt, std::nullopt}));
+}
+
+// A song whose voices each bring an instrument on every tick, 32,767 of them of their own names
+// (AdPlug keeps an instrument's number in 16 bits, and more crash its loader): the loader looks
+// each one up among those already loaded, one by one, and takes seconds over it (about eight,
+// four voices so filled, in an optimised build). It lasts about an hour.
+std::string songOfManyInstruments(int voices) {
+  rol::Song song;
+  for (int v = 0; v < voices; ++v) {
+    rol::Voice voice;
+    voice.notes.push_back({60, 30000});
+    for (int tick = 0; tick < 32767; ++tick) {
+      char name[9];
+      std::snprintf(name, sizeof name, "I%06d", tick);
+      voice.instruments.push_back({tick, name});
+    }
+    voice.volumes.push_back({0, 1.0F});
+    voice.pitches.push_back({0, 1.0F});
+    song.voices.push_back(voice);
+  }
+  return rol::encodeSong(song);
+}
+
+// No song holds the measuring past its limit of 2 s: it has no length, and the songs after it
+// are measured all the same. Unlimited, the slow song would be measured (about an hour long).
+TEST_F(SongMeasureTest, ASongThatHoldsTheMeterPastItsLimitHasNoLength) {
+  using testing::instrumentBank;
+  const std::string bank = dir_.write("STANDARD.BNK", instrumentBank()).string();
+  const std::string slow = dir_.write("SLOW.ROL", songOfManyInstruments(4)).string();
+  const std::string quick = dir_.write("QUICK.ROL", testing::shortSong()).string();
+  std::optional<PlayStatus> end;
+  const Lengths lengths = measuredByPlayer(bank, {slow, quick, slow, quick}, &end);
+  EXPECT_EQ(lengths, (Lengths{std::nullopt, meterLength(testing::shortSong(), instrumentBank()),
+                              std::nullopt, meterLength(testing::shortSong(), instrumentBank())}));
+  EXPECT_EQ(end, PlayStatus::Finished);
 }
 
 }  // namespace

@@ -186,8 +186,9 @@ void EndToNextSound(benchmark::State& state) {
     std::optional<Clock::time_point> ended;
     std::optional<Clock::time_point> heard;
     while (!heard && preview.watch().until) {
-      const auto channel = preview.watch().readable;
-      pollfd watch[2] = {{fifo, POLLIN, 0}, {channel ? channel->number() : -1, POLLIN, 0}};
+      const auto channels = preview.watch().readable;
+      pollfd watch[2] = {{fifo, POLLIN, 0},
+                         {channels.empty() ? -1 : channels.front().number(), POLLIN, 0}};
       if (::poll(watch, 2, 2000) <= 0) break;
       const auto now = Clock::now();
       if ((watch[0].revents & POLLIN) != 0) {
@@ -302,14 +303,15 @@ void TaggedLengths(benchmark::State& state) {
     wakeUps = 0;
     while (!answer) {
       const Watch watch = preview.watch();
-      if (!watch.readable) break;
+      if (watch.readable.empty()) break;
       int timeout = 2000;
       if (watch.until) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*watch.until - Clock::now());
         timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, 2000));
       }
-      pollfd channel{watch.readable->number(), POLLIN, 0};
-      ::poll(&channel, 1, timeout);
+      std::vector<pollfd> channels;
+      for (const Descriptor channel : watch.readable) channels.push_back({channel.number(), POLLIN, 0});
+      ::poll(channels.data(), channels.size(), timeout);
       ++wakeUps;
       const auto woken = Clock::now();
       if (auto news = preview.news(); news && !news->line.starts_with("Measuring")) answer = news;

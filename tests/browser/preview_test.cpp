@@ -574,7 +574,7 @@ TEST(BrowsePreview, TheKeyWaitWatchesWhatThePreviewNames) {
   for (const Keys& keys : {Keys{P}, Keys{P, Help}}) {
     SCOPED_TRACE(keys.size() == 1 ? "the browser" : "its help screen");
     BrowserRun run(7);
-    const Watch named{Descriptor(7), WaitClock::now() + std::chrono::hours(1)};
+    const Watch named{{Descriptor(7)}, WaitClock::now() + std::chrono::hours(1)};
     run.preview.watched = named;
     run.terminal.idlePollsLeft = 2;
     run.browseKeys(keys);  // two idle wakes, then the script ends in the third wait

@@ -174,11 +174,11 @@ TEST_F(SoundPreviewTest, TheRowCountsTheSecondsPlayedAndShowsTheLength) {
   TestTime time;
   SoundPreview preview = previewOf("", MELVANE_PLAYER, time.clock());
   const auto start = time.now;
-  EXPECT_EQ(preview.watch().readable, std::nullopt) << "nothing watched while nothing plays";
+  EXPECT_TRUE(preview.watch().readable.empty()) << "nothing watched while nothing plays";
   EXPECT_EQ(preview.watch().until, std::nullopt);
   EXPECT_EQ(preview.toggle("WALTZ"), (PreviewStatus{rowOf("0:00"), false}))
       << "the time alone until the length is known";
-  EXPECT_NE(preview.watch().readable, std::nullopt);
+  EXPECT_FALSE(preview.watch().readable.empty());
   EXPECT_EQ(preview.watch().until, start + 1s);
   // The length follows, told on the player's channel.
   EXPECT_EQ(awaitNews(preview), (PreviewStatus{rowOf("0:00 / 0:30"), false}));
@@ -209,7 +209,7 @@ TEST_F(SoundPreviewTest, TheRowCountsTheSecondsPlayedAndShowsTheLength) {
   EXPECT_EQ(preview.news(), (PreviewStatus{rowOf("0:30 / 0:30"), false}));
 
   preview.stop();
-  EXPECT_EQ(preview.watch().readable, std::nullopt);
+  EXPECT_TRUE(preview.watch().readable.empty());
   EXPECT_EQ(preview.watch().until, std::nullopt) << "no wake-up once nothing plays";
 }
 
@@ -275,11 +275,11 @@ TEST_F(SoundPreviewTest, TheBrowsersWaitWakesForTheTimeOnlyWhileASongPlays) {
   EXPECT_THROW(browse(console, grid, preview), testing::ScriptEnded);
   ASSERT_EQ(terminal.watches.size(), 3U);
   EXPECT_EQ(terminal.watches[0].until, std::nullopt) << "before p";
-  EXPECT_EQ(terminal.watches[0].readable, std::nullopt);
+  EXPECT_TRUE(terminal.watches[0].readable.empty());
   EXPECT_EQ(terminal.watches[1].until, time.now + 1s) << "while the song plays";
-  EXPECT_NE(terminal.watches[1].readable, std::nullopt);
+  EXPECT_FALSE(terminal.watches[1].readable.empty());
   EXPECT_EQ(terminal.watches[2].until, std::nullopt) << "after p stopped it";
-  EXPECT_EQ(terminal.watches[2].readable, std::nullopt);
+  EXPECT_TRUE(terminal.watches[2].readable.empty());
   EXPECT_TRUE(noChildProcess());
 }
 

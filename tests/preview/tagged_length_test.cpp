@@ -161,7 +161,7 @@ TEST_F(TaggedLengthTest, TheTaggedSongsLengthsInAll) {
     EXPECT_EQ(said(answer(list)), told(c.line));
     EXPECT_EQ(measured(), c.measured);
     EXPECT_TRUE(noChildProcess());
-    EXPECT_EQ(preview_.watch().readable, std::nullopt) << "nothing wakes once it is told";
+    EXPECT_TRUE(preview_.watch().readable.empty()) << "nothing wakes once it is told";
     EXPECT_EQ(preview_.watch().until, std::nullopt);
     EXPECT_EQ(said(preview_.news()), Nothing);
     EXPECT_EQ(said(preview_.keyCame()), said(PreviewStatus{}))
@@ -204,7 +204,7 @@ TEST_F(TaggedLengthTest, RowTwentyFourTellsTheMeasuringAfterAMomentAndAKeyEndsIt
   const ListedSongs list = songs({{"ONE", 1'000, 'x'}, {"WAIT", 2'000, 'x'}, {"TWO", 3'000, 'x'}});
   const WaitClock::time_point start = now_;
   EXPECT_EQ(said(preview_.measureTagged(list)), Nothing);
-  EXPECT_NE(preview_.watch().readable, std::nullopt) << "the measuring player's channel";
+  EXPECT_FALSE(preview_.watch().readable.empty()) << "the measuring player's channel";
   EXPECT_EQ(preview_.watch().until, start + 200ms) << "and the moment the row tells of it";
   // Before that the row tells nothing, however far it has come.
   for (int i = 0; i < 20; ++i) {
@@ -215,11 +215,16 @@ TEST_F(TaggedLengthTest, RowTwentyFourTellsTheMeasuringAfterAMomentAndAKeyEndsIt
   EXPECT_EQ(said(awaitNews(
                 [](const PreviewStatus& news) { return news.line == "Measuring 1 of 3 songs"; })),
             told("Measuring 1 of 3 songs"));
+  // The channel rests for a moment after the read that emptied it, and then wakes alone.
+  const auto resting = preview_.watch().until;
+  EXPECT_TRUE(!resting || *resting <= now_ + 100ms) << "no more than its rest";
+  std::this_thread::sleep_for(110ms);
+  EXPECT_EQ(said(preview_.news()), Nothing);
   EXPECT_EQ(preview_.watch().until, std::nullopt) << "then only the channel wakes";
   EXPECT_EQ(said(preview_.keyCame()), said(PreviewStatus{}))
       << "a key ends it, and the row is blank";
   EXPECT_TRUE(noChildProcess());
-  EXPECT_EQ(preview_.watch().readable, std::nullopt);
+  EXPECT_TRUE(preview_.watch().readable.empty());
   EXPECT_EQ(said(preview_.news()), Nothing);
   EXPECT_EQ(measured(), "ONE WAIT ");
 
@@ -258,7 +263,8 @@ TEST_F(TaggedLengthTest, ASongPlayingPlaysOnAndHasTheRowBackAfterTheNextKey) {
   ASSERT_EQ(preview_.toggle("ONE"), (PreviewStatus{"Playing ONE  0:00  (p stops)", false}));
   EXPECT_EQ(said(preview_.measureTagged(list)), Nothing);
   const Watch both = preview_.watch();
-  EXPECT_EQ(both.until, now_ + 10ms) << "the song's channel is looked at meanwhile";
+  EXPECT_EQ(both.readable.size(), 2U) << "the song's channel and the measuring's, at once";
+  EXPECT_EQ(both.until, now_ + 200ms) << "no periodic look: the moment row 24 tells of it";
   EXPECT_EQ(said(answer(list)), told("2 songs tagged, 1:03 in all"));
   now_ += 1s;
   EXPECT_EQ(said(preview_.news()), Nothing) << "the answer stands as the song plays on";
@@ -291,9 +297,8 @@ TEST(TaggedLengthRealPlayer, HalfOfAThousandSongsCannotBePlayed) {
   std::optional<PreviewStatus> answer = preview.measureTagged(list);
   for (int wakes = 0; !answer && wakes < 100'000; ++wakes) {
     const Watch watch = preview.watch();
-    ASSERT_TRUE(watch.readable.has_value());
-    pollfd channel{watch.readable->number(), POLLIN, 0};
-    ::poll(&channel, 1, 100);
+    ASSERT_FALSE(watch.readable.empty());
+    sleepOn(watch, 100ms);
     if (auto news = preview.news(); news && !news->line.starts_with("Measuring")) answer = news;
   }
   ::unsetenv("ALSA_CONFIG_PATH");

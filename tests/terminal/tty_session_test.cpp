@@ -256,7 +256,7 @@ TEST_F(TtySessionTest, AWaitEndsWithAKeyAReadableDescriptorOrItsTime) {
   ::close(ends[1]);
   type("k");
   awaitInput(1);
-  const Watch pipeEnd{Descriptor(ends[0]), WaitClock::now() + 30s};
+  const Watch pipeEnd{{Descriptor(ends[0])}, WaitClock::now() + 30s};
   const Woken first = session.await(pipeEnd);
   EXPECT_EQ(first.by, Woken::By::Key);
   EXPECT_EQ(first.key, characterKey('k'));

@@ -12,7 +12,10 @@
 namespace melvane {
 
 SoundPreview::SoundPreview(SongPlaces places, std::string player, Now now)
-    : places_(std::move(places)), now_(std::move(now)), player_(player), lengths_(places_, std::move(player), now_) {}
+    : places_(std::move(places)),
+      now_(std::move(now)),
+      player_(player),
+      lengths_(places_, std::move(player), now_) {}
 
 PreviewStatus SoundPreview::toggle(std::string_view name) {
   run_.reset();

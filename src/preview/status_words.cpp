@@ -97,7 +97,8 @@ std::string statusLine(PlayStatus status, std::string_view name, std::string_vie
   if (status != PlayStatus::CannotStart) return lineOf(wording->lead, name, wording->tail);
   constexpr std::size_t DosName = 8;
   const std::size_t room = StatusWidth - wording->lead.size() - wording->tail.size() - DosName;
-  return lineOf(wording->lead, name, std::string(wording->tail) + std::string(reason.substr(0, room)));
+  return lineOf(wording->lead, name,
+                std::string(wording->tail) + std::string(reason.substr(0, room)));
 }
 
 std::string playingLine(std::string_view name, std::chrono::seconds played,

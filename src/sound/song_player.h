@@ -145,12 +145,12 @@ class SongPlayer {
   void tellKeeper(char request) const noexcept;
 
   std::string player_;
-  pid_t child_ = 0;    // the player's keeper
+  pid_t child_ = 0;  // the player's keeper
   int channel_ = -1;
   int endWatch_ = -1;  // an epoll set of the channel, ready at its end alone; while playing()
   int keeper_ = -1;    // the writing end of the keeper's pipe: closed, the keeper ends it all
   std::optional<std::chrono::steady_clock::time_point> restUntil_;  // the channel rests till then
-  int notStarted_ = 0;            // the errno of the last start that failed
+  int notStarted_ = 0;  // the errno of the last start that failed
   bool killedFromOutside_ = false;
   bool childStatusIgnored_ = false;  // SIGCHLD was ignored before this player was made
   PlayerReports reports_;            // what the player of the song playing has told

@@ -46,14 +46,13 @@ constexpr StandIn LeavesItsSession{
     " exec sleep 300' &\n"
     "wait\n"};
 
-constexpr StandIn LeavesAGroupChild{
-    "group",
-    "notes=\"$STAND_IN_NOTES\"\n"
-    "echo $$ >>\"$notes/started\"\n"
-    "sleep 300 &\n"
-    "echo $! >>\"$notes/started\"\n"
-    ": >\"$notes/ready\"\n"
-    "wait\n"};
+constexpr StandIn LeavesAGroupChild{"group",
+                                    "notes=\"$STAND_IN_NOTES\"\n"
+                                    "echo $$ >>\"$notes/started\"\n"
+                                    "sleep 300 &\n"
+                                    "echo $! >>\"$notes/started\"\n"
+                                    ": >\"$notes/ready\"\n"
+                                    "wait\n"};
 
 struct Ending {
   const char* name;

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -330,7 +330,8 @@ TEST_F(SoundPreviewTest, APlayerThatCannotBeStartedIsRefusedWithTheSystemsReason
   SoundPreview preview = previewOf("", player);
   // A refusal first, the same way through the preview, while descriptors can be had (the
   // sanitizers' first look at each call makes a pipe).
-  EXPECT_EQ(preview.toggle("GONE"), (PreviewStatus{"Cannot play GONE: not a playable ROL song", true}));
+  EXPECT_EQ(preview.toggle("GONE"),
+            (PreviewStatus{"Cannot play GONE: not a playable ROL song", true}));
   rlimit before{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
   // The lowest descriptor free is the last one a process may open: no pipe can be made.
@@ -359,16 +360,15 @@ TEST_F(SoundPreviewTest, ADribblingPlayerWakesTheWaitAboutTenTimesASecond) {
   songs_.write("WALTZ.ROL", testing::shortSong());
   songs_.write("STANDARD.BNK", testing::instrumentBank());
   // "missing " and the name PIANO1, a byte every 10 ms, then a line that is no record, for ever.
-  const std::string player =
-      sound_
-          .write("player",
-                 "#!/bin/sh\n"
-                 "for b in m i s s i n g ' ' 5 0 4 9 4 1 4 E 4 F 3 1; do\n"
-                 "  printf '%s' \"$b\" >&3; sleep 0.01\n"
-                 "done\n"
-                 "printf '\\n' >&3\n"
-                 "while :; do printf x >&3; sleep 0.01; done\n")
-          .string();
+  const std::string player = sound_
+                                 .write("player",
+                                        "#!/bin/sh\n"
+                                        "for b in m i s s i n g ' ' 5 0 4 9 4 1 4 E 4 F 3 1; do\n"
+                                        "  printf '%s' \"$b\" >&3; sleep 0.01\n"
+                                        "done\n"
+                                        "printf '\\n' >&3\n"
+                                        "while :; do printf x >&3; sleep 0.01; done\n")
+                                 .string();
   ::chmod(player.c_str(), 0700);
   SoundPreview preview = previewOf("", player);
   ASSERT_EQ(preview.toggle("WALTZ"), (PreviewStatus{"Playing WALTZ  0:00  (p stops)", false}));

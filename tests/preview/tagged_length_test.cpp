@@ -3,11 +3,11 @@
 // which tells for each song given the length its file holds, in milliseconds, and notes each
 // song it measures. A name holding "BAD" has no length, "CRASH" ends the player on it, "WAIT"
 // is told only once the test lets it, and "CHANGE" is written to while it is measured (once).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <stdlib.h>
-#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -296,8 +296,8 @@ TEST_F(TaggedLengthTest, ASongRewrittenWithItsSizeAndTimeKeptIsMeasuredAgain) {
 // the song it was on: another player measures it and the rest. Only a song on which two
 // players were killed counts as one that cannot be played.
 TEST_F(TaggedLengthTest, AMeasuringPlayerKilledFromOutsideIsStartedAgain) {
-  const ListedSongs list =
-      songs({{"ONE", 1'000, 'x'}, {"VICTIM", 2'000, 'x'}, {"DOOMED", 4'000, 'x'}, {"TWO", 3'000, 'x'}});
+  const ListedSongs list = songs(
+      {{"ONE", 1'000, 'x'}, {"VICTIM", 2'000, 'x'}, {"DOOMED", 4'000, 'x'}, {"TWO", 3'000, 'x'}});
   // The answer, each measuring player killed as soon as it is on VICTIM or DOOMED; how many.
   const auto answerKilling = [&](int& killed) {
     killed = 0;

@@ -142,9 +142,11 @@ TEST(PlayerReports, ARecordWholeInTheReadThatReachesTheLimitIsTaken) {
     channel += std::string(PlayerReports::ChannelLimit + 100 - channel.size(), 'y');
     PlayerReports reports;
     for (std::size_t at = 0; at < channel.size() && !reports.complete(); at += 512) {
-      reports.take(std::string_view(channel).substr(at, std::min<std::size_t>(512, reports.wanted())));
+      reports.take(
+          std::string_view(channel).substr(at, std::min<std::size_t>(512, reports.wanted())));
     }
-    EXPECT_EQ(reports.length(), c.told ? std::optional(milliseconds(4321)) : std::nullopt) << c.name;
+    EXPECT_EQ(reports.length(), c.told ? std::optional(milliseconds(4321)) : std::nullopt)
+        << c.name;
     EXPECT_TRUE(reports.complete()) << c.name;
   }
 }

@@ -34,12 +34,12 @@ struct ListedSongs final : SongList {
 inline bool sleepOn(const Watch& watch, std::chrono::milliseconds most) {
   auto timeout = most;
   if (watch.until) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(*watch.until - WaitClock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*watch.until - WaitClock::now());
     timeout = std::clamp(left, std::chrono::milliseconds(0), most);
   }
   std::vector<pollfd> fds;
-  for (const Descriptor descriptor : watch.readable) fds.push_back({descriptor.number(), POLLIN, 0});
+  for (const Descriptor descriptor : watch.readable)
+    fds.push_back({descriptor.number(), POLLIN, 0});
   return ::poll(fds.data(), fds.size(), static_cast<int>(timeout.count())) > 0;
 }
 

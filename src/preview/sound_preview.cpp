@@ -84,8 +84,9 @@ PreviewStatus SoundPreview::playingNow() const {
 
 PreviewStatus SoundPreview::overlaid(PreviewStatus status) const {
   // A refusal is news of its own.
-  if (!lengths_.line() || status.bell) return status;
-  status.line = *lengths_.line();
+  const std::optional<std::string>& line = lengths_.line();
+  if (!line || status.bell) return status;
+  status.line = *line;
   status.untilKey = true;
   return status;
 }

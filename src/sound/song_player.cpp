@@ -323,9 +323,9 @@ PlayStatus SongPlayer::launch(std::vector<std::string> args) {
   // why.
   int ends[2] = {-1, -1};
   int keeper[2] = {-1, -1};
-  int endWatch = -1;
-  if (::pipe2(ends, O_CLOEXEC) != 0 || (endWatch = endWatchOf(ends[0])) < 0 ||
-      ::pipe2(keeper, O_CLOEXEC) != 0) {
+  const bool channelMade = ::pipe2(ends, O_CLOEXEC) == 0;
+  const int endWatch = channelMade ? endWatchOf(ends[0]) : -1;
+  if (!channelMade || endWatch < 0 || ::pipe2(keeper, O_CLOEXEC) != 0) {
     notStarted_ = errno;
     closeAll({ends[0], ends[1], endWatch, keeper[0], keeper[1]});
     return PlayStatus::CannotStart;

@@ -74,6 +74,8 @@ void leaveTerminal(int channel, int keeperPipe) noexcept {
   // Out of the way of the places they go to first.
   const int channelCopy = ::fcntl(channel, F_DUPFD_CLOEXEC, KeeperPipe + 1);
   const int pipeCopy = ::fcntl(keeperPipe, F_DUPFD_CLOEXEC, KeeperPipe + 1);
+  // Without them, descriptor 3 could be anything of the program's: nothing is started.
+  if (channelCopy < 0 || pipeCopy < 0) ::_exit(static_cast<int>(PlayerExit::CannotFork));
   ::dup2(channelCopy, PlayerChannel);  // open across the execve
   ::dup2(pipeCopy, KeeperPipe);
   ::fcntl(KeeperPipe, F_SETFD, FD_CLOEXEC);

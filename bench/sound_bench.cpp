@@ -310,8 +310,10 @@ void TaggedLengths(benchmark::State& state) {
         timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, 2000));
       }
       std::vector<pollfd> channels;
-      for (const Descriptor channel : watch.readable)
+      channels.reserve(watch.readable.size());
+      for (const Descriptor channel : watch.readable) {
         channels.push_back({channel.number(), POLLIN, 0});
+      }
       ::poll(channels.data(), channels.size(), timeout);
       ++wakeUps;
       const auto woken = Clock::now();

@@ -122,7 +122,8 @@ class SongPlayer {
   bool recordsIn() const noexcept {
     return measuring_ ? measured_.complete() : reports_.complete();
   }
-  // Ends the player's whole group and reaps the player; gives its wait status.
+  // Lets go of the keeper, which ends the player and all it started, and reaps it; gives the
+  // player's wait status, as the keeper ended with it.
   int end() noexcept;
   enum class ChannelRead : std::uint8_t {
     Took,   // some of what the player told, and there may be more

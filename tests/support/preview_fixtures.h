@@ -38,6 +38,7 @@ inline bool sleepOn(const Watch& watch, std::chrono::milliseconds most) {
     timeout = std::clamp(left, std::chrono::milliseconds(0), most);
   }
   std::vector<pollfd> fds;
+  fds.reserve(watch.readable.size());
   for (const Descriptor descriptor : watch.readable)
     fds.push_back({descriptor.number(), POLLIN, 0});
   return ::poll(fds.data(), fds.size(), static_cast<int>(timeout.count())) > 0;

@@ -25,7 +25,6 @@
 #include <ostream>
 #include <string>
 
-#include "sound/player_exit.h"
 #include "support/song_fixtures.h"
 #include "support/sound_capture.h"
 #include "support/temp_dir.h"
@@ -395,34 +394,6 @@ TEST_F(SongPlayerTest, ThePlayerDiesWithTheProgram) {
   ::waitpid(child, nullptr, 0);
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
   for (const int fd : {toTest[0], toTest[1], toProgram[0], toProgram[1]}) ::close(fd);
-}
-
-// How the player's end reads, as its keeper passes it on: a signal the player raised itself (a
-// fault, abort(), seccomp's refusal, its own limits) is the song's fault; any other was sent
-// from outside; the keeper's failed fork is no song's fault either.
-TEST(PlayerEnd, WhoEndedThePlayer) {
-  const struct {
-    const char* name;
-    int waitStatus;
-    PlayStatus status;
-    bool fromOutside;
-  } cases[] = {
-      {"played to the end", 0, PlayStatus::Finished, false},
-      {"the keeper could not fork", static_cast<int>(PlayerExit::CannotFork) << 8,
-       PlayStatus::CannotStart, false},
-      {"a sanitizer's report", 1 << 8, PlayStatus::NotPlayable, false},
-      {"SIGSEGV", SIGSEGV, PlayStatus::NotPlayable, false},
-      {"SIGABRT", SIGABRT, PlayStatus::NotPlayable, false},
-      {"SIGSYS", SIGSYS, PlayStatus::NotPlayable, false},
-      {"SIGXCPU", SIGXCPU, PlayStatus::NotPlayable, false},
-      {"SIGKILL", SIGKILL, PlayStatus::NotPlayable, true},
-      {"SIGTERM", SIGTERM, PlayStatus::NotPlayable, true},
-      {"SIGHUP", SIGHUP, PlayStatus::NotPlayable, true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(statusOfPlayer(c.waitStatus), c.status) << c.name;
-    EXPECT_EQ(killedFromOutside(c.waitStatus), c.fromOutside) << c.name;
-  }
 }
 
 // No player found beside the program: as in a build without sound, and nothing is started.

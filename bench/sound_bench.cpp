@@ -186,8 +186,9 @@ void EndToNextSound(benchmark::State& state) {
     std::optional<Clock::time_point> ended;
     std::optional<Clock::time_point> heard;
     while (!heard && preview.watch().until) {
-      const auto channel = preview.watch().readable;
-      pollfd watch[2] = {{fifo, POLLIN, 0}, {channel ? channel->number() : -1, POLLIN, 0}};
+      const auto channels = preview.watch().readable;
+      pollfd watch[2] = {{fifo, POLLIN, 0},
+                         {channels.empty() ? -1 : channels.front().number(), POLLIN, 0}};
       if (::poll(watch, 2, 2000) <= 0) break;
       const auto now = Clock::now();
       if ((watch[0].revents & POLLIN) != 0) {
@@ -302,14 +303,18 @@ void TaggedLengths(benchmark::State& state) {
     wakeUps = 0;
     while (!answer) {
       const Watch watch = preview.watch();
-      if (!watch.readable) break;
+      if (watch.readable.empty()) break;
       int timeout = 2000;
       if (watch.until) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*watch.until - Clock::now());
         timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, 2000));
       }
-      pollfd channel{watch.readable->number(), POLLIN, 0};
-      ::poll(&channel, 1, timeout);
+      std::vector<pollfd> channels;
+      channels.reserve(watch.readable.size());
+      for (const Descriptor channel : watch.readable) {
+        channels.push_back({channel.number(), POLLIN, 0});
+      }
+      ::poll(channels.data(), channels.size(), timeout);
       ++wakeUps;
       const auto woken = Clock::now();
       if (auto news = preview.news(); news && !news->line.starts_with("Measuring")) answer = news;
@@ -353,7 +358,7 @@ void PlayerCpuWhilePlaying(benchmark::State& state) {
     const int fifo = stage.openFifo();
     player.start(stage.song(), stage.bank());
     clockid_t playerClock{};
-    if (!awaitSound(fifo) || ::clock_getcpuclockid(player.child(), &playerClock) != 0) {
+    if (!awaitSound(fifo) || ::clock_getcpuclockid(player.playerProcess(), &playerClock) != 0) {
       player.stop();
       ::close(fifo);
       state.SkipWithError("no sound came");
@@ -422,10 +427,15 @@ class ProgramOnPty {
     std::string seen;
     return bench::readUntil(master_, seen, text, bench::Clock::now() + std::chrono::seconds(5));
   }
-  // The program's one child, the player, or 0.
+  // The player, the child of the program's one child (the player's keeper), or 0.
   pid_t player() const {
+    const pid_t keeper = childOf(pid_);
+    return keeper == 0 ? 0 : childOf(keeper);
+  }
+  // The first child of the process, or 0.
+  static pid_t childOf(pid_t parent) {
     const std::string path =
-        "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+        "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
     std::ifstream in(path);
     pid_t child = 0;
     in >> child;
@@ -562,6 +572,9 @@ BENCHMARK(ProgramWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond);
 // place).
 constexpr std::string_view SilentPlayer = "#!/bin/sh\nexec sleep 300\n";
 constexpr std::string_view FloodingPlayer = "#!/bin/sh\nexec yes 'length 1000' >&3\n";
+// One that writes a byte every 10 ms, never a whole record.
+constexpr std::string_view DribblingPlayer =
+    "#!/bin/sh\nwhile :; do printf x >&3; sleep 0.01; done\n";
 
 // The song played by such a stand-in, in the program, for five seconds: the program's processor
 // time as a share of one core ("program_cpu_percent") and its wake-ups ("program_wakeups_per_5s");
@@ -630,6 +643,9 @@ BENCHMARK_CAPTURE(ProgramBesideStandIn, Silent, SilentPlayer)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ProgramBesideStandIn, Flooding, FloodingPlayer)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ProgramBesideStandIn, Dribbling, DribblingPlayer)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -354,13 +354,15 @@ void browse(Console& console, PageGrid& grid) {
 }
 
 void browse(Console& console, PageGrid& grid, SongPreview& preview) {
+  console.clearScreen();
+  Browser browser{.console = console, .grid = grid, .preview = preview};
   // However the browser is left (a failure, a signal, a hang-up), the song does not play on.
+  // Made after the browser, so that it is undone first: a run of the tagged songs holds the
+  // browser's list of them until the preview stops.
   struct StopOnLeaving {
     SongPreview& preview;
     ~StopOnLeaving() { preview.stop(); }
   } const stopOnLeaving{preview};
-  console.clearScreen();
-  Browser browser{.console = console, .grid = grid, .preview = preview};
   drawPage(console, grid, browser.cursor.page);
   // A key that matches none, so that the first pass only paints the cursor.
   std::optional<Key> key = characterKey('1');

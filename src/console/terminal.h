@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "console/keys.h"
 #include "console/screen.h"
@@ -27,13 +28,14 @@ class Descriptor {
   int number_;
 };
 
-// What a key wait is to wake for besides a key.
+// What a key wait is to wake for besides a key: each of the descriptors, once it can be read (or
+// is at its end), all waited on at once, and a time.
 struct Watch {
-  std::optional<Descriptor> readable = {};          // once it can be read (or is at its end)
+  std::vector<Descriptor> readable = {};
   std::optional<WaitClock::time_point> until = {};  // a time to wake at; none for never
 };
 
-// How a key wait ended: with a key, the watched descriptor readable, or the time come.
+// How a key wait ended: with a key, a watched descriptor readable, or the time come.
 struct Woken {
   enum class By : std::uint8_t { Key, Readable, Time };
   By by = By::Time;
@@ -74,7 +76,7 @@ class Terminal {
   virtual void bell() = 0;
   // The oldest key typed, if one is already there; never waits.
   virtual std::optional<Key> takeKey() = 0;
-  // Sleeps until a key arrives, the watched descriptor can be read or the watched time comes,
+  // Sleeps until a key arrives, a watched descriptor can be read or the watched time comes,
   // whichever is first (a key already typed first of all); with nothing watched, only a key ends
   // it. May end the program (a signal, a hang-up).
   virtual Woken await(const Watch& watch) = 0;

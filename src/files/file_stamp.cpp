@@ -9,7 +9,7 @@ namespace melvane {
 std::optional<FileStamp> fileStamp(const std::string& path) {
   const HostResult<HostFileStamp> stamp = fileStampOf(path);
   if (!stamp) return std::nullopt;
-  return FileStamp{stamp->device, stamp->inode, stamp->size, stamp->writtenNs};
+  return FileStamp{stamp->device, stamp->inode, stamp->size, stamp->writtenNs, stamp->changedNs};
 }
 
 }  // namespace melvane

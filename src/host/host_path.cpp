@@ -63,6 +63,8 @@ HostResult<HostFileStamp> fileStampOf(const std::string& path) {
       .size = static_cast<std::int64_t>(status->st_size),
       .writtenNs =
           static_cast<std::int64_t>(status->st_mtim.tv_sec) * NsPerSecond + status->st_mtim.tv_nsec,
+      .changedNs =
+          static_cast<std::int64_t>(status->st_ctim.tv_sec) * NsPerSecond + status->st_ctim.tv_nsec,
   };
 }
 

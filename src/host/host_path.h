@@ -21,12 +21,14 @@ std::string directoryOf(const std::string& path);
 HostResult<bool> pathExists(const std::string& path);
 
 // What tells that a file has been written or replaced without reading it: which file it is,
-// its size and the time it was last written, to the nanosecond.
+// its size, the time it was last written and the time its inode last changed (which no one can
+// set back, as a written time can be), to the nanosecond.
 struct HostFileStamp {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t size = 0;
   std::int64_t writtenNs = 0;
+  std::int64_t changedNs = 0;
 };
 
 // The stamp of the file at the path, links followed.

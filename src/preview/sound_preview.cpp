@@ -5,36 +5,17 @@
 #include <chrono>
 #include <utility>
 
-#include "files/file_stamp.h"
 #include "files/name_lookup.h"
 #include "preview/run_order.h"
 #include "preview/status_words.h"
 
 namespace melvane {
 
-namespace {
-
-using namespace std::chrono_literals;
-
-PreviewStatus statusOf(PlayStatus status, std::string_view name) {
-  return {statusLine(status, name), ringsBell(status)};
-}
-
-// Row 24 tells of the measuring only once it has taken this long: most answers come sooner.
-constexpr auto MeasuringUnseen = 200ms;
-// The songs' paths one measuring player is given, in bytes at most (and one song more): far
-// within what the system lets a program's arguments take.
-constexpr std::size_t MeasuredAtOnce = std::size_t{64} * 1024;
-// How often the song's channel is looked at while the wait watches the measuring's.
-constexpr auto SongLook = 10ms;
-
-}  // namespace
-
 SoundPreview::SoundPreview(SongPlaces places, std::string player, Now now)
     : places_(std::move(places)),
       now_(std::move(now)),
       player_(player),
-      measurer_(std::move(player)) {}
+      lengths_(places_, std::move(player), now_) {}
 
 PreviewStatus SoundPreview::toggle(std::string_view name) {
   run_.reset();
@@ -52,11 +33,17 @@ PreviewStatus SoundPreview::playTagged(const SongList& songs, std::size_t from) 
   return playRunFrom(firstOfRun(songs, from));
 }
 
+PreviewStatus SoundPreview::refusalOf(PlayStatus status, std::string_view name) const {
+  const std::string reason =
+      status == PlayStatus::CannotStart ? player_.notStartedReason() : std::string();
+  return {statusLine(status, name, reason), ringsBell(status)};
+}
+
 PreviewStatus SoundPreview::play(std::string_view name) {
   player_.stop();
   playing_ = name;
   const PlayStatus status = start(name);
-  if (status != PlayStatus::Playing) return statusOf(status, name);
+  if (status != PlayStatus::Playing) return refusalOf(status, name);
   // The first sound comes a few milliseconds after the start: the clock counts from here.
   clock_.start(now_());
   told_ = playingNow();
@@ -82,20 +69,11 @@ std::optional<PreviewStatus> SoundPreview::tagsChanged() {
   return news();
 }
 
-std::string SoundPreview::dosPathOf(std::string_view name) const {
-  // The grid holds the song's DOS name less its ".ROL", as the search gave it.
-  return places_.searchPath + std::string(name) + ".ROL";
-}
-
-std::optional<std::string> SoundPreview::bankPath() const {
-  return places_.bank ? places_.bank() : std::nullopt;
-}
-
 PlayStatus SoundPreview::start(std::string_view name) {
   if (!player_.available()) return PlayStatus::NoSound;
-  const auto song = existingHostFile(dosPathOf(name), places_.drive);
+  const auto song = existingHostFile(places_.dosPathOf(name), places_.drive);
   if (!song) return PlayStatus::NotPlayable;  // gone since the search
-  const auto bank = bankPath();
+  const auto bank = places_.bankPath();
   if (!bank) return PlayStatus::NoBank;
   return player_.start(*song, *bank);
 }
@@ -106,134 +84,20 @@ PreviewStatus SoundPreview::playingNow() const {
 
 PreviewStatus SoundPreview::overlaid(PreviewStatus status) const {
   // A refusal is news of its own.
-  if (!measureLine_ || status.bell) return status;
-  status.line = *measureLine_;
+  const std::optional<std::string>& line = lengths_.line();
+  if (!line || status.bell) return status;
+  status.line = *line;
   status.untilKey = true;
   return status;
 }
 
 std::optional<PreviewStatus> SoundPreview::measureTagged(const SongList& songs) {
-  measurer_.stop();
-  measuring_.reset();
-  measureLine_.reset();
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < songs.size(); ++i) {
-    if (songs.tagged(i)) names.push_back(dosPathOf(songs.name(i)));
-  }
-  const auto bank = bankPath();
-  const auto bankStamp = bank ? fileStamp(*bank) : std::nullopt;
-  Measuring measuring;
-  const auto paths = existingHostFiles(names, places_.drive);
-  for (const auto& path : paths) {
-    Measuring::Song song;
-    const auto stamp = path ? fileStamp(*path) : std::nullopt;
-    if (path && stamp && bank && bankStamp && player_.available()) {
-      song.files = MeasuredFiles{*path, *stamp, *bank, *bankStamp};
-      song.found = lengths_.find(song.files);
-    } else {
-      song.found = LengthCache::Length{};  // gone, without a bank or without a player
-    }
-    measuring.songs.push_back(std::move(song));
-  }
-  measuring.showFrom = now_() + MeasuringUnseen;
-  if (measureRest(measuring)) {
-    measuring_ = std::move(measuring);
-    return std::nullopt;
-  }
-  answer(measuring);
+  if (!lengths_.measure(songs)) return std::nullopt;
   return rowsAnew();
 }
 
-bool SoundPreview::measureRest(Measuring& measuring) {
-  measuring.asked.clear();
-  measuring.told = 0;
-  std::vector<std::string> paths;
-  std::size_t bytes = 0;
-  for (std::size_t i = 0; i < measuring.songs.size() && bytes < MeasuredAtOnce; ++i) {
-    const Measuring::Song& song = measuring.songs[i];
-    if (song.found) continue;
-    measuring.asked.push_back(i);
-    paths.push_back(song.files.song);
-    bytes += song.files.song.size() + 1;
-  }
-  if (paths.empty()) return false;
-  if (measurer_.measure(measuring.songs[measuring.asked.front()].files.bank, paths) ==
-      PlayStatus::Playing) {
-    return true;
-  }
-  // No player can be started: none of them can be measured.
-  for (const std::size_t i : measuring.asked) measuring.songs[i].found = LengthCache::Length{};
-  return false;
-}
-
-bool SoundPreview::measureNews() {
-  if (!measuring_) return false;
-  Measuring& measuring = *measuring_;
-  const auto ended = measurer_.reap();
-  const auto& told = measurer_.measured();
-  for (; measuring.told < told.size() && measuring.told < measuring.asked.size();
-       ++measuring.told) {
-    Measuring::Song& song = measuring.songs[measuring.asked[measuring.told]];
-    // A song written while it was measured may have been read half written: its length is not
-    // known, nor kept.
-    if (fileStamp(song.files.song) != song.files.songStamp) {
-      song.found = LengthCache::Length{};
-      continue;
-    }
-    const LengthCache::Length length = told[measuring.told];
-    song.found = length;
-    lengths_.keep(song.files, length);
-  }
-  const bool allTold = measuring.told == measuring.asked.size();
-  if (!allTold && ended) {
-    // The song it was on stopped the player (a crash, most likely): the rest go on without it.
-    // A player that cannot run measures none.
-    const bool crashed = *ended == PlayStatus::NotPlayable || *ended == PlayStatus::Finished;
-    if (crashed) {
-      Measuring::Song& song = measuring.songs[measuring.asked[measuring.told]];
-      song.found = LengthCache::Length{};
-      lengths_.keep(song.files, LengthCache::Length{});  // it would stop the next player too
-    } else {
-      for (std::size_t i = measuring.told; i < measuring.asked.size(); ++i) {
-        measuring.songs[measuring.asked[i]].found = LengthCache::Length{};
-      }
-    }
-    if (!crashed || !measureRest(measuring)) {
-      answer(measuring);
-      return true;
-    }
-  } else if (allTold && !measureRest(measuring)) {
-    answer(measuring);
-    return true;
-  }
-  if (now_() < measuring.showFrom) return false;
-  std::size_t found = 0;
-  for (const Measuring::Song& song : measuring.songs) found += song.found ? 1 : 0;
-  std::string line = measuringLine(found, measuring.songs.size());
-  if (line == measureLine_) return false;
-  measureLine_ = std::move(line);
-  return true;
-}
-
-void SoundPreview::answer(const Measuring& measuring) {
-  measurer_.stop();
-  std::chrono::milliseconds total{0};
-  std::size_t unknown = 0;
-  for (const Measuring::Song& song : measuring.songs) {
-    if (song.found && *song.found) {
-      total += **song.found;
-    } else {
-      ++unknown;
-    }
-  }
-  measureLine_ = taggedLengthLine(measuring.songs.size(), total, unknown);
-  measuring_.reset();
-}
-
 std::optional<PreviewStatus> SoundPreview::keyCame() {
-  measurer_.stop();
-  measuring_.reset();
-  if (!std::exchange(measureLine_, std::nullopt)) return std::nullopt;
+  if (!lengths_.keyCame()) return std::nullopt;
   return rowsAnew();
 }
 
@@ -255,23 +119,19 @@ std::string SoundPreview::rowOfTime() const {
 }
 
 Watch SoundPreview::watch() const {
-  const bool playing = player_.playing();
-  const WaitClock::time_point nextSecond = clock_.nextSecond(now_());
-  if (!measuring_) {
-    if (!playing) return {};
-    return {Descriptor(player_.channel()), nextSecond};
+  Watch watch;
+  if (player_.playing()) {
+    const WaitClock::time_point now = now_();
+    watch.readable.emplace_back(player_.channel());
+    watch.until = earlierOf(clock_.nextSecond(now), lookAgainOf(player_, now));
   }
-  Watch both{Descriptor(measurer_.channel()), std::nullopt};
-  if (!measureLine_) both.until = measuring_->showFrom;
-  if (playing) {
-    const auto look = std::min(nextSecond, now_() + SongLook);
-    both.until = both.until ? std::min(*both.until, look) : look;
-  }
-  return both;
+  // Both channels at once: neither is looked at but when it wakes the wait.
+  lengths_.addTo(watch);
+  return watch;
 }
 
 std::optional<PreviewStatus> SoundPreview::news() {
-  const bool measured = measureNews();
+  const bool measured = lengths_.news();
   if (player_.playing()) {
     if (auto song = songNews()) return overlaid(std::move(*song));
   }
@@ -281,11 +141,11 @@ std::optional<PreviewStatus> SoundPreview::news() {
 
 std::optional<PreviewStatus> SoundPreview::songNews() {
   if (const auto ended = player_.reap()) {
-    if (!run_) return statusOf(*ended, playing_);
+    if (!run_) return refusalOf(*ended, playing_);
     if (*ended == PlayStatus::Finished) {
       run_->played = true;
     } else {
-      run_->refusal = statusOf(*ended, playing_);
+      run_->refusal = refusalOf(*ended, playing_);
     }
     return playRunFrom(nextOfRun(*run_->songs, run_->song));
   }
@@ -297,22 +157,20 @@ std::optional<PreviewStatus> SoundPreview::songNews() {
 
 void SoundPreview::beforeStop() noexcept {
   player_.pause();
-  measurer_.pause();
+  lengths_.pause();
   clock_.pause(now_());
 }
 
 void SoundPreview::afterContinue() noexcept {
   clock_.resume(now_());
   player_.resume();
-  measurer_.resume();
+  lengths_.resume();
 }
 
 void SoundPreview::stop() noexcept {
   run_.reset();
   player_.stop();
-  measurer_.stop();
-  measuring_.reset();
-  measureLine_.reset();
+  lengths_.stop();
 }
 
 }  // namespace melvane

@@ -11,24 +11,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/terminal.h"
-#include "files/dos_drive.h"
-#include "preview/length_cache.h"
 #include "preview/song_clock.h"
+#include "preview/song_places.h"
 #include "preview/song_preview.h"
+#include "preview/tagged_lengths.h"
 #include "sound/song_player.h"
 
 namespace melvane {
-
-// Where the songs and their bank are.
-struct SongPlaces {
-  const DosDrive& drive;
-  std::string searchPath;  // where the songs were found: "", or ending in "\" or ":"
-  // The host path of the songs' instrument bank, looked for at each song; none when there is none.
-  std::function<std::optional<std::string>()> bank;
-};
 
 class SoundPreview final : public SongPreview, public JobStopHook {
  public:
@@ -45,16 +36,13 @@ class SoundPreview final : public SongPreview, public JobStopHook {
   // what it gives.
   PreviewStatus playTagged(const SongList& songs, std::size_t from) override;
   std::optional<PreviewStatus> tagsChanged() override;
-  // The lengths are the player's, measured by a second player without a sound device (a song
-  // playing plays on), and kept for the next "t" while the song's file and its bank are
-  // unchanged. A song gone, without a bank, or changed while it was measured cannot be played;
-  // so is one that stopped the measuring player, which goes on with the rest.
+  // See tagged_lengths.h.
   std::optional<PreviewStatus> measureTagged(const SongList& songs) override;
   std::optional<PreviewStatus> keyCame() override;
   // While a song plays, the player's channel (readable when it tells the song's length, and at
   // its end) and the moment the second shown changes; while songs are measured, the measuring
-  // player's channel, and the moment row 24 is to tell of it (with a song playing too, its
-  // channel is looked at every few milliseconds); nothing while neither.
+  // player's channel too, and the moment row 24 is to tell of it; a channel resting after a
+  // read, the moment it is read again; nothing while neither plays nor measures.
   Watch watch() const override;
   // The song's end or refusal (in a run, the next song that plays); else rows 24 and 25 anew
   // when the second played, the length known or the instruments the bank lacks have changed
@@ -67,7 +55,8 @@ class SoundPreview final : public SongPreview, public JobStopHook {
   void afterContinue() noexcept override;
 
  private:
-  // A run of the tagged songs, while it lasts.
+  // A run of the tagged songs, while it lasts. The songs are the browser's, which stops the
+  // preview before they go.
   struct Run {
     const SongList* songs = nullptr;
     std::size_t song = 0;                    // the one playing
@@ -75,31 +64,13 @@ class SoundPreview final : public SongPreview, public JobStopHook {
     std::optional<PreviewStatus> refusal{};  // the last song that could not be played
   };
 
-  // The songs being measured for "t", while it lasts.
-  struct Measuring {
-    struct Song {
-      MeasuredFiles files{};                     // when it can be measured
-      std::optional<LengthCache::Length> found;  // once known
-    };
-    std::vector<Song> songs;           // the tagged ones, in page order
-    std::vector<std::size_t> asked;    // the songs the measuring player was given, in order
-    std::size_t told = 0;              // how many of those it has told
-    WaitClock::time_point showFrom{};  // row 24 tells of it from then on
-  };
-
-  // The DOS path of a song of the grid, and the bank's host path, if there is one.
-  std::string dosPathOf(std::string_view name) const;
-  std::optional<std::string> bankPath() const;
   PlayStatus start(std::string_view name);
+  // The refusal of the song of that name in that status, with the system's reason where the
+  // player could not be started.
+  PreviewStatus refusalOf(PlayStatus status, std::string_view name) const;
   // What the song playing has to tell: its end or refusal, the next song of a run, or its
   // rows anew.
   std::optional<PreviewStatus> songNews();
-  // Takes what the measuring player has told; true when row 24's text of it has changed.
-  bool measureNews();
-  // Starts the measuring player on the songs not yet found; false when it cannot be started.
-  bool measureRest(Measuring& measuring);
-  // Row 24's answer, all the lengths found: the measuring is over.
-  void answer(const Measuring& measuring);
   // The status with row 24 showing the measuring or its answer, while either stands.
   PreviewStatus overlaid(PreviewStatus status) const;
   // Plays the song of that name alone or in the run; its row 24, or its refusal.
@@ -120,10 +91,7 @@ class SoundPreview final : public SongPreview, public JobStopHook {
   SongClock clock_;      // of the song playing
   PreviewStatus told_;   // rows 24 and 25 as last told while it plays
   std::optional<Run> run_;
-  SongPlayer measurer_;
-  std::optional<Measuring> measuring_;
-  std::optional<std::string> measureLine_;  // row 24's text of "t" while it stands
-  LengthCache lengths_;
+  TaggedLengths lengths_;  // "t"
 };
 
 }  // namespace melvane

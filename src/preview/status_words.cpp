@@ -23,6 +23,8 @@ const StatusWording* wordingOf(PlayStatus status) noexcept {
       return &NoDeviceWording;
     case PlayStatus::NoSound:
       return &NoSoundWording;
+    case PlayStatus::CannotStart:
+      return &CannotStartWording;
     case PlayStatus::Finished:
       break;
   }
@@ -90,10 +92,14 @@ std::string measuringLine(std::size_t found, std::size_t of) {
   return formatted("Measuring %zu of %zu songs", found, of);
 }
 
-std::string statusLine(PlayStatus status, std::string_view name) {
+std::string statusLine(PlayStatus status, std::string_view name, std::string_view reason) {
   const StatusWording* wording = wordingOf(status);
   if (wording == nullptr) return {};
-  return lineOf(wording->lead, name, wording->tail);
+  if (status != PlayStatus::CannotStart) return lineOf(wording->lead, name, wording->tail);
+  constexpr std::size_t DosName = 8;
+  const std::size_t room = StatusWidth - wording->lead.size() - wording->tail.size() - DosName;
+  return lineOf(wording->lead, name,
+                std::string(wording->tail) + std::string(reason.substr(0, room)));
 }
 
 std::string playingLine(std::string_view name, std::chrono::seconds played,

@@ -25,13 +25,16 @@ inline constexpr StatusWording NotPlayableWording{"Cannot play ", ": not a playa
 inline constexpr StatusWording NoBankWording{"Cannot play ", ": no instrument bank (STANDARD.BNK)"};
 inline constexpr StatusWording NoDeviceWording{"Cannot play ", ": no sound device"};
 inline constexpr StatusWording NoSoundWording{"Cannot play ", ": built without sound"};
+// The system's reason follows the tail.
+inline constexpr StatusWording CannotStartWording{"Cannot play ", ": cannot start the player: "};
 
 // The status line has the last column of row 24 to spare.
 inline constexpr std::size_t StatusWidth = 79;
 
 // Row 24's text for the song called `name` in that status, at most StatusWidth characters (a
-// name too long is cut); empty for Finished, which leaves the row to the browser.
-std::string statusLine(PlayStatus status, std::string_view name);
+// name too long is cut); empty for Finished, which leaves the row to the browser. `reason`: the
+// system's, for CannotStart (cut to leave a DOS name its room).
+std::string statusLine(PlayStatus status, std::string_view name, std::string_view reason = {});
 
 // Row 24's text while the song called `name` plays: how far it has played and, once known, how
 // long it is, "Playing WALTZ  0:07 / 1:25  (p stops)", and in a run of the tagged songs its

@@ -12,6 +12,9 @@ enum class PlayStatus {
   NoBank,       // no instrument bank beside the song
   NoDevice,     // ALSA's default device could not be opened or failed
   NoSound,      // this build has no sound
+  // No process or descriptor to be had for the player (the system's reason comes with it): no
+  // song is at fault, and the next may well play.
+  CannotStart,
 };
 
 }  // namespace melvane

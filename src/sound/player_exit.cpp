@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "sound/player_exit.h"
 
+#include <signal.h>
 #include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
 
 namespace melvane {
 
@@ -17,10 +21,19 @@ PlayStatus statusOfPlayer(int waitStatus) noexcept {
     case PlayerExit::NotStarted:
       // No song is at fault: this installation cannot play any.
       return PlayStatus::NoSound;
+    case PlayerExit::CannotFork:
+      return PlayStatus::CannotStart;
     case PlayerExit::NotPlayable:
       break;
   }
   return PlayStatus::NotPlayable;
+}
+
+bool killedFromOutside(int waitStatus) noexcept {
+  if (!WIFSIGNALED(waitStatus)) return false;
+  constexpr std::array OwnSignals{SIGSEGV, SIGBUS,  SIGILL,  SIGFPE,    SIGABRT, SIGTRAP,
+                                  SIGSYS,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGALRM};
+  return std::find(OwnSignals.begin(), OwnSignals.end(), WTERMSIG(waitStatus)) == OwnSignals.end();
 }
 
 }  // namespace melvane

@@ -15,6 +15,8 @@ enum class PlayerExit : int {
   NotPlayable = 65,
   NoBank = 66,
   NoDevice = 69,
+  // The player's keeper could not fork it: no process to be had (as <sysexits.h>'s EX_OSERR).
+  CannotFork = 71,
   NotStarted = 127,
 };
 
@@ -25,5 +27,10 @@ inline constexpr int PlayerChannel = 3;
 // How a song ended, from the player's wait status. A signal means the player crashed or was
 // killed by someone else than the program (its own stop() reaps the child itself).
 PlayStatus statusOfPlayer(int waitStatus) noexcept;
+
+// Whether the wait status is that of a player killed from outside: by a signal that is none of
+// those a process raises itself (a fault, abort(), seccomp's refusal, its own limits and
+// timers), such as the SIGKILL of a system short of memory or a SIGTERM sent by someone.
+bool killedFromOutside(int waitStatus) noexcept;
 
 }  // namespace melvane

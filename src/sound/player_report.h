@@ -44,11 +44,12 @@ class RecordLines {
   static constexpr std::size_t LongestRecord = 40;
 
   // Takes no more than `wanted` of the bytes and gives each whole record to `record` until
-  // `done()` holds.
+  // `done()` holds. A byte counts as taken once the record it belongs to has been given (or, for
+  // a record not yet whole, kept), so that `done()` may count the records taken by the bytes:
+  // the last record within `wanted` is given, also when it ends at its very last byte.
   template <typename Record, typename Done>
   void take(std::string_view bytes, std::size_t wanted, Record&& record, Done&& done) {
     bytes = bytes.substr(0, wanted);
-    taken_ += bytes.size();
     while (!bytes.empty() && !done()) {
       const std::size_t end = bytes.find('\n');
       const std::string_view piece = bytes.substr(0, end);
@@ -58,10 +59,14 @@ class RecordLines {
         overlong_ = true;
         partial_.clear();
       }
-      if (end == std::string_view::npos) return;
+      if (end == std::string_view::npos) {
+        taken_ += bytes.size();
+        return;
+      }
       if (!overlong_) record(std::string_view(partial_));
       partial_.clear();
       overlong_ = false;
+      taken_ += end + 1;
       bytes.remove_prefix(end + 1);
     }
   }

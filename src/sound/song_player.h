@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The song preview as the program sees it: one song at a time, played to ALSA's default device
-// by a child process that becomes the player program (melvane-player). The program stays
-// single-threaded, never loads the sound libraries itself, and a song that crashes the player
-// costs only the preview.
+// by the player program (melvane-player). The program stays single-threaded, never loads the
+// sound libraries itself, and a song that crashes the player costs only the preview.
 //
-// The player runs in a session and process group of its own, without the terminal. It holds the
-// writing end of a pipe, its channel to the program: the program watches the reading end, which
-// is at its end once the player has ended, and then calls reap(). No signal handler is needed;
-// while it lives, the player keeps SIGCHLD from being ignored (an ignored SIGCHLD makes the system
+// The player runs under a keeper: a child process of the program, in a session of its own
+// without the terminal, that starts the player and takes in everything the player starts, also
+// what leaves its process group or session. When the player ends, or the program lets go of the
+// keeper (stop(), or the program's own end, however it comes), the keeper ends all of them and
+// then itself, ending as the player ended. The player holds the writing end of a pipe, its
+// channel to the program: the program watches the reading end, which is at its end once the
+// player and all it started are gone, and then calls reap(). No signal handler is needed; while
+// it lives, the player keeps SIGCHLD from being ignored (an ignored SIGCHLD makes the system
 // reap the child itself, and its end could then only be taken as Finished).
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,8 +42,9 @@ class SongPlayer {
   // Stops the song playing, if any, and starts playing the song at the host path `song` with the
   // instrument bank at the host path `bank` (empty when the caller found none). Returns at once,
   // before the song is even read: Playing; NoSound in a build without sound or without a
-  // player, where nothing is started; NoDevice when no process can be started. Why a started song
-  // could not play comes later, from reap().
+  // player, where nothing is started; CannotStart when no process or descriptor can be had for
+  // it (notStartedReason() tells why). Why a started song could not play comes later, from
+  // reap().
   PlayStatus start(const std::string& song, const std::string& bank);
 
   // Stops the song playing, if any, and starts measuring the songs at the host paths `songs`
@@ -59,10 +64,17 @@ class SongPlayer {
 
   // Reads, without waiting, what the player has told on its channel, and looks whether the
   // song's process has ended (its channel at its end), and if so how: Finished, NotPlayable
-  // (also when it was killed, not by stop()), NoBank, NoDevice, or NoSound when the player could
-  // not be started after all; nothing plays then. Nothing while it still plays, or when no song
-  // was started.
+  // (also when it was killed, not by stop()), NoBank, NoDevice, NoSound when the player could
+  // not be started after all, or CannotStart when no process could be had for it; nothing plays
+  // then. Nothing while it still plays, or when no song was started.
   std::optional<PlayStatus> reap() noexcept;
+
+  // Whether the player whose end reap() last gave was killed from outside, by a signal it did
+  // not raise itself (the system short of memory, say): no fault of the song it was on.
+  bool killedFromOutside() const noexcept { return killedFromOutside_; }
+
+  // The system's reason why the last player could not be started (CannotStart).
+  std::string notStartedReason() const;
 
   // The song's length as the player measured it and told it, read by reap(); nothing until
   // then, for a song whose length cannot be computed, and once the song has ended.
@@ -78,10 +90,17 @@ class SongPlayer {
 
   // What to watch for the player while playing(), else -1. While its records are awaited, the
   // reading end of its channel: readable when the player has told something (the song's length)
-  // and at its end, once the player and all it started have ended or let the channel go. Once
-  // they have come (or as much as a player tells), a descriptor readable at the channel's end
-  // alone, so that whatever a broken player writes on wakes nothing. reap() reads it.
-  int channel() const noexcept { return recordsIn() ? endWatch_ : channel_; }
+  // and at its end, once the player and all it started have ended. Once they have come (or as
+  // much as a player tells), a descriptor readable at the channel's end alone, so that whatever
+  // a broken player writes on wakes nothing; the same for a while after each read that emptied
+  // the channel, so that a player that tells its records a byte at a time wakes the program no
+  // more than ten times a second: reap() is to be called again at lookAgainAt(). reap() reads it.
+  int channel() const noexcept { return recordsIn() || restUntil_ ? endWatch_ : channel_; }
+
+  // While the channel rests after a read, when reap() reads it again; else nothing.
+  std::optional<std::chrono::steady_clock::time_point> lookAgainAt() const noexcept {
+    return child_ > 0 && !recordsIn() ? restUntil_ : std::nullopt;
+  }
 
   // Whether songs can be played at all: sound built in, and a player to start.
   bool available() const noexcept;
@@ -89,8 +108,12 @@ class SongPlayer {
   // Whether a song was started and its end not yet taken by reap() or stop().
   bool playing() const noexcept { return child_ > 0; }
 
-  // The player's process while playing(), else 0: for the tests and the benchmarks.
+  // The process the program started while playing() (the player's keeper, which ends as the
+  // player ends), else 0: for the tests and the benchmarks.
   pid_t child() const noexcept { return child_; }
+  // The player itself, as far as its keeper has started it, else 0: for the tests and the
+  // benchmarks.
+  pid_t playerProcess() const;
 
  private:
   // Forks and starts the player with these arguments.
@@ -99,20 +122,37 @@ class SongPlayer {
   bool recordsIn() const noexcept {
     return measuring_ ? measured_.complete() : reports_.complete();
   }
-  // Ends the player's whole group and reaps the player; gives its wait status.
+  // Lets go of the keeper, which ends the player and all it started, and reaps it; gives the
+  // player's wait status, as the keeper ended with it.
   int end() noexcept;
-  // Takes a bounded part of what the channel holds, or once its records are in looks only for
-  // its end; true once it is at its end.
-  bool readChannel() noexcept;
+  enum class ChannelRead : std::uint8_t {
+    Took,   // some of what the player told, and there may be more
+    Quiet,  // nothing to be had now (it is empty or resting, or its records are in)
+    Ended,  // at its end
+  };
+  // Takes a bounded part of what the channel holds, or once its records are in (or while it
+  // rests) looks only for its end.
+  ChannelRead readChannel() noexcept;
+  // Reads what the channel holds, as much as one read takes and the records want, and takes it;
+  // what read() gave.
+  ssize_t readSome() noexcept;
+  std::size_t wantedBytes() const noexcept;
   // Whether the channel is at its end, whatever it still holds.
   bool channelEnded() const noexcept;
   // Whether the player's process has ended, without reaping it.
   bool playerHasEnded() const noexcept;
 
+  // Tells the keeper to stop or continue the player's group (job control).
+  void tellKeeper(char request) const noexcept;
+
   std::string player_;
-  pid_t child_ = 0;
+  pid_t child_ = 0;  // the player's keeper
   int channel_ = -1;
   int endWatch_ = -1;  // an epoll set of the channel, ready at its end alone; while playing()
+  int keeper_ = -1;    // the writing end of the keeper's pipe: closed, the keeper ends it all
+  std::optional<std::chrono::steady_clock::time_point> restUntil_;  // the channel rests till then
+  int notStarted_ = 0;  // the errno of the last start that failed
+  bool killedFromOutside_ = false;
   bool childStatusIgnored_ = false;  // SIGCHLD was ignored before this player was made
   PlayerReports reports_;            // what the player of the song playing has told
   bool measuring_ = false;           // the player started measures songs, and plays none

@@ -42,6 +42,14 @@ std::optional<std::chrono::milliseconds> SongPlayer::length() const noexcept {
   return std::nullopt;
 }
 
+std::string SongPlayer::notStartedReason() const {
+  return {};
+}
+
+pid_t SongPlayer::playerProcess() const {
+  return 0;
+}
+
 const MissingInstruments& SongPlayer::missing() const {
   static const MissingInstruments None;
   return None;

@@ -306,20 +306,22 @@ std::optional<Key> TtySession::nextKey() {
 }
 
 bool TtySession::sleepUntil(std::optional<Clock::time_point> until, Listen listen,
-                            std::optional<Descriptor> watched) {
-  std::array<pollfd, 3> fds{{
+                            std::span<const Descriptor> watched) {
+  // The signal pipe and the terminal, then each descriptor watched, all in one poll.
+  constexpr std::size_t Own = 2;
+  fds_.assign({
       {signals_.fd(), POLLIN, 0},
       // Without room for keys only a hang-up is of interest (poll always reports one).
       {device_.fd(), static_cast<short>(listen == Listen::Input ? POLLIN : 0), 0},
-      // poll passes a negative descriptor over.
-      {watched ? watched->number() : -1, POLLIN, 0},
-  }};
+  });
+  for (const Descriptor descriptor : watched) fds_.push_back({descriptor.number(), POLLIN, 0});
   const int timeout = until ? millisecondsUntil(*until) : -1;
-  const int count = ::poll(fds.data(), fds.size(), timeout);
+  const int count = ::poll(fds_.data(), fds_.size(), timeout);
   if (count <= 0) return false;  // the time is up, or a signal came: the caller looks again
-  if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hangUp();
+  if ((fds_[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hangUp();
   // At its end, or closed under us, it is readable too: whoever watches it reads that.
-  return fds[2].revents != 0;
+  return std::any_of(fds_.begin() + Own, fds_.end(),
+                     [](const pollfd& watchedOne) { return watchedOne.revents != 0; });
 }
 
 bool TtySession::tooSmall() const noexcept {

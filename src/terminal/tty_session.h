@@ -4,6 +4,8 @@
 // benchmarks run it on a pseudo-terminal of their own.
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/terminal.h"
 #include "terminal/cp437.h"
@@ -79,10 +82,10 @@ class TtySession final : public Terminal {
   std::size_t readSome(std::span<std::uint8_t> into);
   void expireEscape(Clock::time_point now);
   std::optional<Key> nextKey();
-  // Sleeps until the time (none: for ever), a signal, the terminal's input or hang-up, or the
-  // watched descriptor readable; says whether it was that.
+  // Sleeps until the time (none: for ever), a signal, the terminal's input or hang-up, or one of
+  // the watched descriptors readable; says whether it was that.
   bool sleepUntil(std::optional<Clock::time_point> until, Listen listen,
-                  std::optional<Descriptor> watched = std::nullopt);
+                  std::span<const Descriptor> watched = {});
   bool tooSmall() const noexcept;
   [[noreturn]] static void hangUp();
 
@@ -99,6 +102,7 @@ class TtySession final : public Terminal {
   bool handedBack_ = false;
   JobStopHook* jobStopHook_ = nullptr;
   std::string frame_;
+  std::vector<pollfd> fds_;  // what the last sleep waited on, kept for its room
 };
 
 }  // namespace melvane

@@ -40,6 +40,7 @@ class ScriptedPreview final : public SongPreview {
       if (songs.tagged(song)) run += std::string(songs.name(song)) + ' ';
     }
     runs.emplace_back(from, run);
+    runSongs_ = &songs;
     return nextAnswer();
   }
   std::optional<PreviewStatus> measureTagged(const SongList& songs) override {
@@ -66,6 +67,12 @@ class ScriptedPreview final : public SongPreview {
   }
   void stop() noexcept override {
     if (stops++ == 0) screenAtFirstStop = console_.screen();
+    // The run's songs, as a preview that plays them asks for them until it stops.
+    if (runSongs_ != nullptr && runAtStop.empty()) {
+      for (std::size_t song = 0; song < runSongs_->size(); ++song) {
+        if (runSongs_->tagged(song)) runAtStop += std::string(runSongs_->name(song)) + ' ';
+      }
+    }
   }
 
   std::deque<PreviewStatus> answers;
@@ -78,6 +85,7 @@ class ScriptedPreview final : public SongPreview {
   std::optional<PreviewStatus> measureAnswer;  // what "t" answers at once
   std::optional<PreviewStatus> afterKey;       // what keyCame() gives, once, after a "t"
   std::vector<std::string> measured;  // the tagged songs at each "t", each followed by a blank
+  std::string runAtStop;  // the tagged songs of the last run, as asked at the first stop
   int tagChanges = 0;
   int newsCalls = 0;
   int stops = 0;
@@ -92,6 +100,7 @@ class ScriptedPreview final : public SongPreview {
   }
 
   const Console& console_;
+  const SongList* runSongs_ = nullptr;  // the last run's songs, which must stay until stop()
 };
 
 const PreviewStatus Playing1{"Playing S0001  (p stops)", false};
@@ -574,7 +583,7 @@ TEST(BrowsePreview, TheKeyWaitWatchesWhatThePreviewNames) {
   for (const Keys& keys : {Keys{P}, Keys{P, Help}}) {
     SCOPED_TRACE(keys.size() == 1 ? "the browser" : "its help screen");
     BrowserRun run(7);
-    const Watch named{Descriptor(7), WaitClock::now() + std::chrono::hours(1)};
+    const Watch named{{Descriptor(7)}, WaitClock::now() + std::chrono::hours(1)};
     run.preview.watched = named;
     run.terminal.idlePollsLeft = 2;
     run.browseKeys(keys);  // two idle wakes, then the script ends in the third wait
@@ -620,6 +629,27 @@ TEST(BrowsePreview, AnyOtherWayOutStopsTheSongToo) {
   run.preview.answers = {Playing1};
   run.browseKeys({P});  // leaves by the script's end, as by a signal or a failure
   EXPECT_EQ(run.preview.stops, 1);
+}
+
+// A run of the tagged songs holds the browser's list of them: however the browser is left, the
+// preview is stopped while the list is still there (the sanitizers see a list read after it is
+// gone).
+TEST(BrowsePreview, ARunsSongsOutlastThePreviewsStop) {
+  for (const bool unwinding : {true, false}) {
+    SCOPED_TRACE(unwinding ? "left by the script's end" : "left by Enter");
+    BrowserRun run(7);
+    run.preview.answers = {RunPlaying};
+    const Keys keys{Space, Right, Space, Left, Left, A};
+    if (unwinding) {
+      run.browseKeys(keys);
+    } else {
+      for (const Key key : keys) run.terminal.type(key);
+      run.terminal.type(Enter);
+      browse(run.console, run.grid, run.preview);
+    }
+    ASSERT_EQ(run.preview.runs.size(), 1U);
+    EXPECT_EQ(run.preview.runAtStop, run.preview.runs.front().second);
+  }
 }
 
 }  // namespace

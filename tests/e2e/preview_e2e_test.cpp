@@ -123,6 +123,12 @@ bool showsPlaying(std::string_view row, std::string_view name) {
 
 // Whether the condition comes to hold within the default wait, for the moments when there is
 // no terminal left to read.
+// The player itself: the child of the process the program started for it, its keeper.
+pid_t playerUnder(pid_t program) {
+  const pid_t keeper = childOf(program);
+  return keeper == 0 ? 0 : childOf(keeper);
+}
+
 bool eventually(const std::function<bool()>& holds) {
   const auto deadline = std::chrono::steady_clock::now() + kDefaultTimeout;
   while (!holds()) {
@@ -576,7 +582,7 @@ TEST_F(Preview, TheSongStopsWithTheProgramAndGoesOnWithIt) {
   session.send("p");
   ASSERT_TRUE(playingShown(session, "SONG0001"));
   ASSERT_TRUE(session.waitFor([&] { return listener_->bytes() > 0; }, kDefaultTimeout, "sound"));
-  const pid_t player = childOf(job);
+  const pid_t player = playerUnder(job);
   ASSERT_NE(player, 0);
 
   ::kill(job, SIGTSTP);
@@ -710,7 +716,7 @@ class StandInPlayer : public Preview {
     std::filesystem::permissions(player, std::filesystem::perms::owner_all);
   }
   void TearDown() override {
-    if (child_ > 0 && ::waitpid(child_, nullptr, WNOHANG) == 0) ::kill(child_, SIGKILL);
+    if (child_ > 0 && !processGone(child_)) ::kill(child_, SIGKILL);
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
   }
 
@@ -730,24 +736,21 @@ class StandInPlayer : public Preview {
       return 0;
     }
     child_ = std::stoi(notes_.read("child"));
-    return childOf(program);
+    return playerUnder(program);
   }
 
-  // Whether the stand-in's child was killed and has come here to be reaped.
+  // Whether the stand-in's child was killed (by the player's keeper, which it came to) and
+  // reaped.
   ::testing::AssertionResult childKilled() {
-    int status = 0;
-    if (!eventually([&] { return ::waitpid(child_, &status, WNOHANG) == child_; })) {
+    if (!eventually([&] { return processGone(child_); })) {
       return ::testing::AssertionFailure() << "the stand-in's child " << child_ << " lives on";
     }
     child_ = 0;
-    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-      return ::testing::AssertionFailure() << "the child ended with status " << status;
-    }
     return ::testing::AssertionSuccess();
   }
 
-  // Whether the stand-in could not reach the terminal and runs without one, in a session of
-  // its own.
+  // Whether the stand-in could not reach the terminal and runs without one, in its keeper's
+  // session, away from the program's.
   ::testing::AssertionResult awayFromTheTerminal(PtySession& session, pid_t program,
                                                  pid_t player) const {
     if (notes_.read("tty") != "none\n") {
@@ -755,7 +758,8 @@ class StandInPlayer : public Preview {
     }
     const auto [playerSession, playerTerminal] = sessionOf(player);
     const auto [programSession, programTerminal] = sessionOf(program);
-    if (playerSession == programSession || playerSession != player || playerTerminal != 0) {
+    const pid_t keeper = parentOf(player);
+    if (playerSession == programSession || playerSession != keeper || playerTerminal != 0) {
       return ::testing::AssertionFailure()
              << "the player in session " << playerSession << " with terminal " << playerTerminal
              << ", the program in session " << programSession;
@@ -927,7 +931,7 @@ TEST_P(FloodingPlayer, HoldsNeitherKeysNorSignalsNorTheTime) {
   ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
   session.send("p");
   ASSERT_TRUE(playingShown(session, "SONG0001"));
-  const pid_t player = childOf(session.pid());
+  const pid_t player = playerUnder(session.pid());
   ASSERT_NE(player, 0);
   EXPECT_TRUE(session.waitFor(
       [&] {

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -174,11 +176,11 @@ TEST_F(SoundPreviewTest, TheRowCountsTheSecondsPlayedAndShowsTheLength) {
   TestTime time;
   SoundPreview preview = previewOf("", MELVANE_PLAYER, time.clock());
   const auto start = time.now;
-  EXPECT_EQ(preview.watch().readable, std::nullopt) << "nothing watched while nothing plays";
+  EXPECT_TRUE(preview.watch().readable.empty()) << "nothing watched while nothing plays";
   EXPECT_EQ(preview.watch().until, std::nullopt);
   EXPECT_EQ(preview.toggle("WALTZ"), (PreviewStatus{rowOf("0:00"), false}))
       << "the time alone until the length is known";
-  EXPECT_NE(preview.watch().readable, std::nullopt);
+  EXPECT_FALSE(preview.watch().readable.empty());
   EXPECT_EQ(preview.watch().until, start + 1s);
   // The length follows, told on the player's channel.
   EXPECT_EQ(awaitNews(preview), (PreviewStatus{rowOf("0:00 / 0:30"), false}));
@@ -209,7 +211,7 @@ TEST_F(SoundPreviewTest, TheRowCountsTheSecondsPlayedAndShowsTheLength) {
   EXPECT_EQ(preview.news(), (PreviewStatus{rowOf("0:30 / 0:30"), false}));
 
   preview.stop();
-  EXPECT_EQ(preview.watch().readable, std::nullopt);
+  EXPECT_TRUE(preview.watch().readable.empty());
   EXPECT_EQ(preview.watch().until, std::nullopt) << "no wake-up once nothing plays";
 }
 
@@ -275,11 +277,11 @@ TEST_F(SoundPreviewTest, TheBrowsersWaitWakesForTheTimeOnlyWhileASongPlays) {
   EXPECT_THROW(browse(console, grid, preview), testing::ScriptEnded);
   ASSERT_EQ(terminal.watches.size(), 3U);
   EXPECT_EQ(terminal.watches[0].until, std::nullopt) << "before p";
-  EXPECT_EQ(terminal.watches[0].readable, std::nullopt);
+  EXPECT_TRUE(terminal.watches[0].readable.empty());
   EXPECT_EQ(terminal.watches[1].until, time.now + 1s) << "while the song plays";
-  EXPECT_NE(terminal.watches[1].readable, std::nullopt);
+  EXPECT_FALSE(terminal.watches[1].readable.empty());
   EXPECT_EQ(terminal.watches[2].until, std::nullopt) << "after p stopped it";
-  EXPECT_EQ(terminal.watches[2].readable, std::nullopt);
+  EXPECT_TRUE(terminal.watches[2].readable.empty());
   EXPECT_TRUE(noChildProcess());
 }
 
@@ -318,6 +320,71 @@ TEST_F(SoundPreviewTest, WhatIsMissingIsSaidAtOnceWithoutAPlayer) {
     EXPECT_TRUE(noChildProcess());
     EXPECT_EQ(preview.news(), std::nullopt);
   }
+}
+
+// Out of descriptors, no player can be started: the refusal names why, in the system's words,
+// and the next song plays once there are descriptors again.
+TEST_F(SoundPreviewTest, APlayerThatCannotBeStartedIsRefusedWithTheSystemsReason) {
+  if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
+  const std::string player = waltzAndASilentPlayer();
+  SoundPreview preview = previewOf("", player);
+  // A refusal first, the same way through the preview, while descriptors can be had (the
+  // sanitizers' first look at each call makes a pipe).
+  EXPECT_EQ(preview.toggle("GONE"),
+            (PreviewStatus{"Cannot play GONE: not a playable ROL song", true}));
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  // The lowest descriptor free is the last one a process may open: no pipe can be made.
+  const int lowest = ::dup(0);
+  ASSERT_GE(lowest, 0);
+  ::close(lowest);
+  rlimit few = before;
+  few.rlim_cur = static_cast<rlim_t>(lowest) + 1;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+  const PreviewStatus refused = preview.toggle("WALTZ");
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+  EXPECT_EQ(refused, (PreviewStatus{"Cannot play WALTZ: cannot start the player: " +
+                                        std::string(std::strerror(EMFILE)),
+                                    true}));
+  EXPECT_TRUE(noChildProcess());
+  EXPECT_EQ(preview.toggle("WALTZ"), (PreviewStatus{"Playing WALTZ  0:00  (p stops)", false}))
+      << "the next one plays";
+  preview.stop();
+}
+
+// A player that tells its records a byte at a time, as fast as it can, wakes the browser's wait
+// no more than about ten times a second: each read that empties its channel lets the channel
+// rest before the next. What it tells is still taken, to the last byte.
+TEST_F(SoundPreviewTest, ADribblingPlayerWakesTheWaitAboutTenTimesASecond) {
+  if (!soundBuiltIn()) GTEST_SKIP() << "built without sound";
+  songs_.write("WALTZ.ROL", testing::shortSong());
+  songs_.write("STANDARD.BNK", testing::instrumentBank());
+  // "missing " and the name PIANO1, a byte every 10 ms, then a line that is no record, for ever.
+  const std::string player = sound_
+                                 .write("player",
+                                        "#!/bin/sh\n"
+                                        "for b in m i s s i n g ' ' 5 0 4 9 4 1 4 E 4 F 3 1; do\n"
+                                        "  printf '%s' \"$b\" >&3; sleep 0.01\n"
+                                        "done\n"
+                                        "printf '\\n' >&3\n"
+                                        "while :; do printf x >&3; sleep 0.01; done\n")
+                                 .string();
+  ::chmod(player.c_str(), 0700);
+  SoundPreview preview = previewOf("", player);
+  ASSERT_EQ(preview.toggle("WALTZ"), (PreviewStatus{"Playing WALTZ  0:00  (p stops)", false}));
+  const auto begun = WaitClock::now();
+  int wakeUps = 0;
+  std::string lacking;
+  while (WaitClock::now() - begun < 2s) {
+    sleepOn(preview.watch(), 2s);
+    ++wakeUps;
+    if (const auto news = preview.news()) lacking = news->lacking;
+  }
+  // Two seconds: 20 rests, two seconds shown, and a margin for a busy machine.
+  EXPECT_LE(wakeUps, 30) << "the channel woke the wait for every byte";
+  EXPECT_EQ(lacking, "Not in the bank: PIANO1") << "the record taken, a byte at a time";
+  preview.stop();
+  EXPECT_TRUE(noChildProcess());
 }
 
 // No player beside the program nor in its libexec directory: said at once, nothing started.

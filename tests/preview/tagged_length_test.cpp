@@ -3,8 +3,10 @@
 // which tells for each song given the length its file holds, in milliseconds, and notes each
 // song it measures. A name holding "BAD" has no length, "CRASH" ends the player on it, "WAIT"
 // is told only once the test lets it, and "CHANGE" is written to while it is measured (once).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -75,6 +77,12 @@ class TaggedLengthTest : public ::testing::Test {
                   "  basename \"$s\" .ROL >> \"$d/measured\"\n"
                   "  case \"$s\" in\n"
                   "    *CRASH*) kill -SEGV $$ ;;\n"
+                  "    *VICTIM*|*DOOMED*)\n"
+                  "      if [ ! -e \"$d/spared\" ] || [ \"${s#*DOOMED}\" != \"$s\" ]; then\n"
+                  "        echo $$ > \"$d/victim.new\"; mv \"$d/victim.new\" \"$d/victim\"\n"
+                  "        while :; do sleep 0.01; done\n"
+                  "      fi\n"
+                  "      echo \"measured $i $(cat \"$s\")\" >&3 ;;\n"
                   "    *BAD*) echo \"unmeasured $i\" >&3 ;;\n"
                   "    *WAIT*) while [ ! -e \"$d/go\" ]; do sleep 0.01; done\n"
                   "            echo \"measured $i $(cat \"$s\")\" >&3 ;;\n"
@@ -161,7 +169,7 @@ TEST_F(TaggedLengthTest, TheTaggedSongsLengthsInAll) {
     EXPECT_EQ(said(answer(list)), told(c.line));
     EXPECT_EQ(measured(), c.measured);
     EXPECT_TRUE(noChildProcess());
-    EXPECT_EQ(preview_.watch().readable, std::nullopt) << "nothing wakes once it is told";
+    EXPECT_TRUE(preview_.watch().readable.empty()) << "nothing wakes once it is told";
     EXPECT_EQ(preview_.watch().until, std::nullopt);
     EXPECT_EQ(said(preview_.news()), Nothing);
     EXPECT_EQ(said(preview_.keyCame()), said(PreviewStatus{}))
@@ -204,7 +212,7 @@ TEST_F(TaggedLengthTest, RowTwentyFourTellsTheMeasuringAfterAMomentAndAKeyEndsIt
   const ListedSongs list = songs({{"ONE", 1'000, 'x'}, {"WAIT", 2'000, 'x'}, {"TWO", 3'000, 'x'}});
   const WaitClock::time_point start = now_;
   EXPECT_EQ(said(preview_.measureTagged(list)), Nothing);
-  EXPECT_NE(preview_.watch().readable, std::nullopt) << "the measuring player's channel";
+  EXPECT_FALSE(preview_.watch().readable.empty()) << "the measuring player's channel";
   EXPECT_EQ(preview_.watch().until, start + 200ms) << "and the moment the row tells of it";
   // Before that the row tells nothing, however far it has come.
   for (int i = 0; i < 20; ++i) {
@@ -215,11 +223,16 @@ TEST_F(TaggedLengthTest, RowTwentyFourTellsTheMeasuringAfterAMomentAndAKeyEndsIt
   EXPECT_EQ(said(awaitNews(
                 [](const PreviewStatus& news) { return news.line == "Measuring 1 of 3 songs"; })),
             told("Measuring 1 of 3 songs"));
+  // The channel rests for a moment after the read that emptied it, and then wakes alone.
+  const auto resting = preview_.watch().until;
+  EXPECT_TRUE(!resting || *resting <= now_ + 100ms) << "no more than its rest";
+  std::this_thread::sleep_for(110ms);
+  EXPECT_EQ(said(preview_.news()), Nothing);
   EXPECT_EQ(preview_.watch().until, std::nullopt) << "then only the channel wakes";
   EXPECT_EQ(said(preview_.keyCame()), said(PreviewStatus{}))
       << "a key ends it, and the row is blank";
   EXPECT_TRUE(noChildProcess());
-  EXPECT_EQ(preview_.watch().readable, std::nullopt);
+  EXPECT_TRUE(preview_.watch().readable.empty());
   EXPECT_EQ(said(preview_.news()), Nothing);
   EXPECT_EQ(measured(), "ONE WAIT ");
 
@@ -253,12 +266,98 @@ TEST_F(TaggedLengthTest, ASongWrittenWhileItIsMeasuredIsMeasuredAgainNextTime) {
   EXPECT_EQ(measured(), "CHANGE ") << "measured again";
 }
 
+// A song is the same file only while its change time is too: one rewritten in place with the
+// same size and its written time set back is measured again.
+TEST_F(TaggedLengthTest, ASongRewrittenWithItsSizeAndTimeKeptIsMeasuredAgain) {
+  const ListedSongs list = songs({{"ONE", 61'000, 'x'}});
+  EXPECT_EQ(said(answer(list)), told("1 song tagged, 1:01 in all"));
+  EXPECT_EQ(measured(), "ONE ");
+  const std::string path = (dir_.path() / "ONE.ROL").string();
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  std::this_thread::sleep_for(20ms);  // the change time moves on by more than its grain
+  {
+    std::ofstream rewritten(path, std::ios::in | std::ios::out | std::ios::binary);
+    rewritten << "62000";
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(said(answer(list)), told("1 song tagged, 1:02 in all"));
+  EXPECT_EQ(measured(), "ONE ") << "measured again";
+}
+
+// A measuring player killed from outside (as a system short of memory kills) is no fault of
+// the song it was on: another player measures it and the rest. Only a song on which two
+// players were killed counts as one that cannot be played.
+TEST_F(TaggedLengthTest, AMeasuringPlayerKilledFromOutsideIsStartedAgain) {
+  const ListedSongs list = songs(
+      {{"ONE", 1'000, 'x'}, {"VICTIM", 2'000, 'x'}, {"DOOMED", 4'000, 'x'}, {"TWO", 3'000, 'x'}});
+  // The answer, each measuring player killed as soon as it is on VICTIM or DOOMED; how many.
+  const auto answerKilling = [&](int& killed) {
+    killed = 0;
+    std::optional<PreviewStatus> answered = preview_.measureTagged(list);
+    for (int i = 0; i < 1000 && !answered; ++i) {
+      if (dir_.exists("victim")) {
+        const pid_t victim = std::stoi(dir_.read("victim"));
+        std::filesystem::remove(dir_.path() / "victim");
+        dir_.write("spared", "");  // VICTIM is measured by the next player; DOOMED never
+        EXPECT_EQ(::kill(victim, SIGKILL), 0);
+        ++killed;
+      }
+      if (auto news = preview_.news(); news && !news->line.starts_with("Meas")) answered = news;
+      std::this_thread::sleep_for(10ms);
+    }
+    return answered;
+  };
+  int killed = 0;
+  EXPECT_EQ(said(answerKilling(killed)), told("4 songs tagged, 0:06 in all, 1 cannot be played"));
+  EXPECT_EQ(killed, 3) << "VICTIM once, DOOMED twice";
+  EXPECT_EQ(measured(), "ONE VICTIM VICTIM DOOMED DOOMED TWO ");
+  EXPECT_TRUE(noChildProcess());
+  EXPECT_EQ(said(answerKilling(killed)), told("4 songs tagged, 0:06 in all, 1 cannot be played"));
+  EXPECT_EQ(killed, 2);
+  EXPECT_EQ(measured(), "DOOMED DOOMED ") << "what was killed twice is not kept: measured anew";
+}
+
+// With a song playing and songs measured, the wait watches both channels at once and wakes
+// only when one of them has something, or row 24's time changes: no periodic look.
+TEST_F(TaggedLengthTest, MeasuringWhileASongPlaysWakesNothingPeriodically) {
+  const ListedSongs list = songs({{"ONE", 61'000, 'x'}, {"WAIT", 2'000, 'x'}});
+  SoundPreview preview({.drive = drive_,
+                        .searchPath = "",
+                        .bank = [this] { return existingHostFile("STANDARD.BNK", drive_); }},
+                       standIn(dir_));
+  ASSERT_EQ(preview.toggle("ONE"), (PreviewStatus{"Playing ONE  0:00  (p stops)", false}));
+  EXPECT_EQ(said(preview.measureTagged(list)), Nothing);
+  const auto begun = WaitClock::now();
+  int wakeUps = 0;
+  while (WaitClock::now() - begun < 1500ms) {
+    const Watch watch = preview.watch();
+    EXPECT_EQ(watch.readable.size(), 2U);
+    sleepOn(watch, 1500ms);
+    ++wakeUps;
+    preview.news();
+  }
+  // ONE told, a rest after that read, "Measuring 1 of 2 songs" at 0.2 s, the second at 1 s; a
+  // look every 10 ms would be 150.
+  EXPECT_LE(wakeUps, 10);
+  preview.stop();
+  EXPECT_TRUE(noChildProcess());
+}
+
 TEST_F(TaggedLengthTest, ASongPlayingPlaysOnAndHasTheRowBackAfterTheNextKey) {
   const ListedSongs list = songs({{"ONE", 61'000, 'x'}, {"TWO", 2'000, 'x'}});
   ASSERT_EQ(preview_.toggle("ONE"), (PreviewStatus{"Playing ONE  0:00  (p stops)", false}));
   EXPECT_EQ(said(preview_.measureTagged(list)), Nothing);
   const Watch both = preview_.watch();
-  EXPECT_EQ(both.until, now_ + 10ms) << "the song's channel is looked at meanwhile";
+  EXPECT_EQ(both.readable.size(), 2U) << "the song's channel and the measuring's, at once";
+  EXPECT_EQ(both.until, now_ + 200ms) << "no periodic look: the moment row 24 tells of it";
   EXPECT_EQ(said(answer(list)), told("2 songs tagged, 1:03 in all"));
   now_ += 1s;
   EXPECT_EQ(said(preview_.news()), Nothing) << "the answer stands as the song plays on";
@@ -291,9 +390,8 @@ TEST(TaggedLengthRealPlayer, HalfOfAThousandSongsCannotBePlayed) {
   std::optional<PreviewStatus> answer = preview.measureTagged(list);
   for (int wakes = 0; !answer && wakes < 100'000; ++wakes) {
     const Watch watch = preview.watch();
-    ASSERT_TRUE(watch.readable.has_value());
-    pollfd channel{watch.readable->number(), POLLIN, 0};
-    ::poll(&channel, 1, 100);
+    ASSERT_FALSE(watch.readable.empty());
+    sleepOn(watch, 100ms);
     if (auto news = preview.news(); news && !news->line.starts_with("Measuring")) answer = news;
   }
   ::unsetenv("ALSA_CONFIG_PATH");

@@ -115,6 +115,42 @@ TEST(PlayerReports, NoMoreIsTakenThanAPlayerTells) {
   EXPECT_EQ(told.length(), milliseconds(7000));
 }
 
+// The read that reaches the limit still gives every record that is whole within it: a length
+// that ends at the limit's last byte, or anywhere before it with more bytes after, is told; one
+// whose end lies past the limit is not.
+TEST(PlayerReports, ARecordWholeInTheReadThatReachesTheLimitIsTaken) {
+  // The channel is read 512 bytes at a time; the last read up to the limit begins here.
+  constexpr std::size_t LastRead = PlayerReports::ChannelLimit - 512;
+  const std::string record = "length 4321\n";
+  const struct {
+    const char* name;
+    std::size_t recordEnd;  // the byte after the record's end of line
+    bool told;
+  } cases[] = {
+      {"in the middle of the last read, more after it", 3603, true},
+      {"at the first byte of the last read", LastRead + record.size(), true},
+      {"at the limit's last byte", PlayerReports::ChannelLimit, true},
+      {"a byte past the limit", PlayerReports::ChannelLimit + 1, false},
+  };
+  for (const auto& c : cases) {
+    // Lines of junk up to the record's start, the record, and junk up to and past the limit.
+    std::string channel;
+    const std::size_t start = c.recordEnd - record.size();
+    while (channel.size() + 20 <= start) channel += "junk-line\n";
+    channel += std::string(start - channel.size() - 1, 'x') + "\n";
+    channel += record;
+    channel += std::string(PlayerReports::ChannelLimit + 100 - channel.size(), 'y');
+    PlayerReports reports;
+    for (std::size_t at = 0; at < channel.size() && !reports.complete(); at += 512) {
+      reports.take(
+          std::string_view(channel).substr(at, std::min<std::size_t>(512, reports.wanted())));
+    }
+    EXPECT_EQ(reports.length(), c.told ? std::optional(milliseconds(4321)) : std::nullopt)
+        << c.name;
+    EXPECT_TRUE(reports.complete()) << c.name;
+  }
+}
+
 MissingInstruments missingOf(const std::vector<std::string>& reads) {
   PlayerReports reports;
   for (const std::string& bytes : reads) reports.take(bytes);
@@ -221,6 +257,17 @@ TEST(MeasureReports, NoMoreIsTakenThanThePlayerTellsOfItsSongs) {
   EXPECT_TRUE(flooded.complete()) << "as many bytes as the songs' records at their longest";
   EXPECT_TRUE(flooded.lengths().empty());
   EXPECT_TRUE(MeasureReports(0).complete());
+}
+
+// The last song's record is taken also when the read that brings it reaches the limit: the
+// bytes before it were not records, but the record itself is whole within the bounds.
+TEST(MeasureReports, TheRecordThatReachesTheLimitIsTaken) {
+  const std::size_t limit = 2 * (MeasureReports::LongestRecord + 1);
+  const std::string last = "measured 0 1000\n";
+  MeasureReports reports(2);
+  reports.take(std::string(limit - last.size() - 1, 'z') + "\n" + last + "more");
+  EXPECT_EQ(reports.lengths(), Lengths{milliseconds(1000)});
+  EXPECT_TRUE(reports.complete());
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ namespace melvane {
 
 // For gtest's messages (found by argument-dependent lookup, so outside the unnamed namespace).
 void PrintTo(PlayStatus status, std::ostream* out) {
-  constexpr const char* Names[] = {"Playing", "Finished", "NotPlayable",
-                                   "NoBank",  "NoDevice", "NoSound"};
+  constexpr const char* Names[] = {"Playing",  "Finished", "NotPlayable", "NoBank",
+                                   "NoDevice", "NoSound",  "CannotStart"};
   *out << Names[static_cast<int>(status)];
 }
 
@@ -269,7 +269,10 @@ TEST_F(SongPlayerTest, APlayerKilledOrCrashedIsAnUnplayableSong) {
     captureInto(fifo.path());
     ASSERT_EQ(player_.start(longSong, bank_), PlayStatus::Playing);
     ASSERT_FALSE(fifo.read(1).empty());
-    ::kill(player_.child(), signo);
+    // The player itself, under its keeper, which then ends as it did.
+    const pid_t played = player_.playerProcess();
+    ASSERT_GT(played, 0);
+    ::kill(played, signo);
     const auto end = awaitEnd(player_.child());
     ASSERT_TRUE(end);
     EXPECT_EQ(end->si_status, signo);
@@ -283,8 +286,8 @@ TEST_F(SongPlayerTest, APlayerKilledOrCrashedIsAnUnplayableSong) {
   ::sigaction(SIGTERM, &previous, nullptr);
 }
 
-// A player whose channel outlives it, held by something it forked without exec: its own end
-// still ends the song, and what it left in its group goes with it.
+// A player whose channel would outlive it, held by something it forked without exec: its own end
+// still ends the song, and what it left goes with it, before the song's end is told.
 TEST_F(SongPlayerTest, APlayerThatEndsWhileItsChannelIsHeldStillEnds) {
   const std::string player =
       temp_.write("player", "#!/bin/sh\nsleep 60 &\necho $! >\"$0.child\"\nexit 65\n").string();
@@ -293,12 +296,11 @@ TEST_F(SongPlayerTest, APlayerThatEndsWhileItsChannelIsHeldStillEnds) {
   ASSERT_EQ(holding.start(song_, bank_), PlayStatus::Playing);
   const auto end = awaitEnd(holding.child());
   ASSERT_TRUE(end);
-  EXPECT_FALSE(channelReadableOf(holding, 100)) << "the forked sleep holds the channel";
+  const pid_t child = std::stoi(temp_.read("player.child"));
+  EXPECT_TRUE(processGone(child)) << "the forked sleep ended before the player's keeper";
+  EXPECT_TRUE(channelReadableOf(holding, 100)) << "so the channel is at its end";
   EXPECT_EQ(holding.reap(), PlayStatus::NotPlayable);
   EXPECT_FALSE(holding.playing());
-  const pid_t child = std::stoi(temp_.read("player.child"));
-  for (int i = 0; i < 200 && !processGone(child); ++i) ::usleep(10'000);
-  EXPECT_TRUE(processGone(child)) << "the player's group is ended with it";
 }
 
 struct FloodCase {

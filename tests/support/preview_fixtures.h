@@ -3,15 +3,19 @@
 // child the preview started is gone.
 #pragma once
 
+#include <poll.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "console/terminal.h"
 #include "preview/song_preview.h"
 
 namespace melvane {
@@ -23,6 +27,22 @@ struct ListedSongs final : SongList {
   std::string_view name(std::size_t song) const noexcept override { return songs[song].first; }
   bool tagged(std::size_t song) const noexcept override { return songs[song].second; }
 };
+
+// Sleeps as the browser's key wait does on what the watch names, no key coming: until one of its
+// descriptors is readable, its time or the most given, whichever comes first. Whether a
+// descriptor woke it.
+inline bool sleepOn(const Watch& watch, std::chrono::milliseconds most) {
+  auto timeout = most;
+  if (watch.until) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*watch.until - WaitClock::now());
+    timeout = std::clamp(left, std::chrono::milliseconds(0), most);
+  }
+  std::vector<pollfd> fds;
+  fds.reserve(watch.readable.size());
+  for (const Descriptor descriptor : watch.readable)
+    fds.push_back({descriptor.number(), POLLIN, 0});
+  return ::poll(fds.data(), fds.size(), static_cast<int>(timeout.count())) > 0;
+}
 
 // Whether this process has no child at all, not even one that has ended.
 inline bool noChildProcess() {

@@ -28,7 +28,7 @@ Woken ScriptedTerminal::await(const Watch& watch) {
   } else if (idlePollsLeft-- <= 0) {
     throw ScriptEnded();
   }
-  return {watch.readable ? Woken::By::Readable : Woken::By::Time, {}};
+  return {watch.readable.empty() ? Woken::By::Time : Woken::By::Readable, {}};
 }
 
 void ScriptedTerminal::suspend() {

@@ -243,6 +243,29 @@ TEST_F(TtySessionTest, SignalIsNoticedWhileWaiting) {
   EXPECT_TRUE(endOf([&] { session.pause(3s); }).has_value());
 }
 
+// A wait watches every descriptor it is given at once, with the terminal: whichever of them
+// becomes readable wakes it, and none does before.
+TEST_F(TtySessionTest, AWaitWatchesSeveralDescriptorsAtOnce) {
+  TtySession& session = start();
+  int first[2];
+  int second[2];
+  ASSERT_EQ(::pipe(first), 0);
+  ASSERT_EQ(::pipe(second), 0);
+  const Watch both{{Descriptor(first[0]), Descriptor(second[0])}, std::nullopt};
+  const Watch bothFor20ms{both.readable, WaitClock::now() + 20ms};
+  EXPECT_EQ(session.await(bothFor20ms).by, Woken::By::Time) << "neither readable";
+  for (const int writer : {second[1], first[1]}) {
+    ASSERT_EQ(::write(writer, "x", 1), 1);
+    EXPECT_EQ(session.await(both).by, Woken::By::Readable);
+    char byte = 0;
+    ASSERT_EQ(::read(writer == first[1] ? first[0] : second[0], &byte, 1), 1);
+  }
+  type("k");
+  awaitInput(1);
+  EXPECT_EQ(session.await(both).key, characterKey('k')) << "and the terminal with them";
+  for (const int fd : {first[0], first[1], second[0], second[1]}) ::close(fd);
+}
+
 // Besides a key, a wait wakes for the descriptor it watches (here a pipe whose writer, a child
 // process, has ended) and for its time; a key already typed comes first, and a readable
 // descriptor stays so until its owner reads it.
@@ -256,7 +279,7 @@ TEST_F(TtySessionTest, AWaitEndsWithAKeyAReadableDescriptorOrItsTime) {
   ::close(ends[1]);
   type("k");
   awaitInput(1);
-  const Watch pipeEnd{Descriptor(ends[0]), WaitClock::now() + 30s};
+  const Watch pipeEnd{{Descriptor(ends[0])}, WaitClock::now() + 30s};
   const Woken first = session.await(pipeEnd);
   EXPECT_EQ(first.by, Woken::By::Key);
   EXPECT_EQ(first.key, characterKey('k'));

@@ -4,7 +4,6 @@
 // browser, and never a digit, neither there nor in the find line.
 #include <signal.h>
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -34,17 +33,6 @@ constexpr std::string_view kKeypadDel = "\x1bOn";    // .
 // zutty's Ctrl with a keypad key: the modifier before the letter.
 constexpr std::string_view kKeypadCtrlLeft = "\x1bO5t";
 
-StartOptions startIn(const ScratchDirectory& directory) {
-  StartOptions options;
-  options.directory = directory.path();
-  return options;
-}
-
-int bells(const PtySession& session) {
-  const std::string& received = session.screen().received();
-  return static_cast<int>(std::count(received.begin(), received.end(), '\a'));
-}
-
 ::testing::AssertionResult waitForRow(PtySession& session, int row, const std::string& text) {
   return session.waitFor([&] { return session.screen().rowText(row) == text; }, kDefaultTimeout,
                          "row " + std::to_string(row) + " reading \"" + text + "\"");
@@ -69,7 +57,7 @@ int bells(const PtySession& session) {
 TEST(KeypadWithNumLockOff, EditsTheLineAtThePromptAsTheCursorBlockDoes) {
   ScratchDirectory directory;
   directory.writeSongFiles(1);
-  PtySession session(startIn(directory));
+  PtySession session(startIn(directory.path()));
   ASSERT_TRUE(session.waitForRowText(1, "SONG0001"));
   session.send(std::string(keys::kSpace) + std::string(keys::kEnter));
   ASSERT_TRUE(
@@ -92,12 +80,12 @@ TEST(KeypadWithNumLockOff, EditsTheLineAtThePromptAsTheCursorBlockDoes) {
        std::string(kKeypadEnd) + std::string(kKeypadCtrlLeft) + std::string(kKeypadRight) + "z",
        "xzab", 2},
   };
-  const int before = bells(session);
+  const int before = session.screen().bells();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     session.send(step.keys);
     ASSERT_TRUE(waitForRow(session, 1, prompt + step.line));
-    EXPECT_EQ(bells(session) - before, step.bells);
+    EXPECT_EQ(session.screen().bells() - before, step.bells);
   }
   session.send(keys::kEnter);
   EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
@@ -107,7 +95,7 @@ TEST(KeypadWithNumLockOff, EditsTheLineAtThePromptAsTheCursorBlockDoes) {
 TEST(KeypadWithNumLockOff, MovesAndTurnsThePageInTheBrowser) {
   ScratchDirectory directory;
   directory.writeSongFiles(200);  // 115 a page: page 2 begins with SONG0116
-  PtySession session(startIn(directory));
+  PtySession session(startIn(directory.path()));
   ASSERT_TRUE(waitForCursorOn(session, 1, 1, "SONG0001"));
   struct Step {
     const char* what;
@@ -134,7 +122,7 @@ TEST(KeypadWithNumLockOff, MovesAndTurnsThePageInTheBrowser) {
     session.send(step.keys);
     ASSERT_TRUE(waitForCursorOn(session, step.row, step.column, step.name));
   }
-  EXPECT_EQ(bells(session), 0);
+  EXPECT_EQ(session.screen().bells(), 0);
   session.signal(SIGTERM);
   EXPECT_EQ(session.waitForExit(), ExitStatus::killedBy(SIGTERM));
 }
@@ -142,14 +130,14 @@ TEST(KeypadWithNumLockOff, MovesAndTurnsThePageInTheBrowser) {
 TEST(KeypadWithNumLockOff, TypesNoDigitInTheFindLine) {
   ScratchDirectory directory;
   directory.writeSongFiles(30);
-  PtySession session(startIn(directory));
+  PtySession session(startIn(directory.path()));
   ASSERT_TRUE(waitForCursorOn(session, 1, 1, "SONG0001"));
   session.send("/2");
   ASSERT_TRUE(waitForRow(session, 24, "Find: 2"));
   // Left and Del are no characters of a name: a bell each, the text as it was ("24." before).
   session.send(std::string(kKeypadLeft) + std::string(kKeypadDel) + "5");
   ASSERT_TRUE(waitForRow(session, 24, "Find: 25"));
-  EXPECT_EQ(bells(session), 2);
+  EXPECT_EQ(session.screen().bells(), 2);
   ASSERT_TRUE(waitForCursorOn(session, 5, 57, "SONG0025"));
   session.signal(SIGTERM);
   EXPECT_EQ(session.waitForExit(), ExitStatus::killedBy(SIGTERM));

@@ -101,7 +101,8 @@ tell_packages() {
   echo "$who needs these Debian packages, which are not installed:"
   echo "  ${needed[*]}"
   if [ ${#others[@]} -gt 0 ]; then
-    echo "the other scripts (scripts/run, scripts/test, scripts/package) also need:"
+    # What scripts/test needs holds what every other script does.
+    echo "scripts/test also needs:"
     echo "  ${others[*]}"
   fi
   if [ ${#extras[@]} -gt 0 ]; then

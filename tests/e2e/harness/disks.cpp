@@ -13,22 +13,59 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace melvane::e2e {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Whether mounts made on the topmost mount at the directory may show in other namespaces: unless
+// /proc/self/mountinfo shows it in no peer group (its optional fields, between the mount options
+// and "-", say "shared:N" for one that is).
+bool mayBeShared(const fs::path& directory) {
+  std::ifstream mounts("/proc/self/mountinfo");
+  const std::string place = fs::weakly_canonical(directory).string();
+  bool found = false;
+  bool shared = false;
+  std::string line;
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point, options, field;
+    fields >> id >> parent >> device >> root >> point >> options;
+    if (point != place) continue;
+    found = true;
+    shared = false;
+    while (fields >> field && field != "-") {
+      if (field.starts_with("shared:")) shared = true;
+    }
+  }
+  return !found || shared;
+}
+
+}  // namespace
 
 SmallDisk::SmallDisk(const fs::path& at, std::size_t bytes, int entries) : at_(at) {
   if (::geteuid() != 0) {
     refusal_ = "mounting a file system needs root";
     return;
   }
-  if (::unshare(CLONE_NEWNS) != 0 ||
-      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+  if (::unshare(CLONE_NEWNS) != 0) {
     refusal_ = std::string("no mount namespace of our own: ") + ::strerror(errno);
     return;
   }
   fs::create_directory(at_);
+  // Making "/" private keeps every mount of this namespace in it; in a chroot "/" is no mount
+  // point, and the disk's own directory is made one to be private instead.
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    if (errno != EINVAL) {
+      refusal_ = std::string("no mount namespace of our own: ") + ::strerror(errno);
+      return;
+    }
+    refusal_ = makePrivateMount();
+    if (!refusal_.empty()) return;
+  }
   std::string room = "size=";
   room.append(std::to_string(bytes)).append(",nr_inodes=").append(std::to_string(entries));
   room.append(",mode=0755");
@@ -41,6 +78,27 @@ SmallDisk::SmallDisk(const fs::path& at, std::size_t bytes, int entries) : at_(a
 
 SmallDisk::~SmallDisk() {
   if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  if (bound_) ::umount2(at_.c_str(), MNT_DETACH);
+}
+
+// The disk's directory bound onto itself, and that mount made private, so that the disk is seen
+// in this namespace only. Where the mount below it is shared with the system's namespace, the
+// binding itself shows there too (and would outlive the test): it is taken back at once, while
+// its taking back still reaches there, and the disk refused.
+std::string SmallDisk::makePrivateMount() {
+  if (::mount(at_.c_str(), at_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    return std::string("cannot bind the test directory onto itself: ") + ::strerror(errno);
+  }
+  if (mayBeShared(at_)) {
+    ::umount2(at_.c_str(), 0);
+    return "no mount namespace of our own: the mount of the test directory is shared with the "
+           "system's (or /proc is not there to tell)";
+  }
+  bound_ = true;
+  if (::mount(nullptr, at_.c_str(), nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return std::string("no private mount of our own: ") + ::strerror(errno);
+  }
+  return "";
 }
 
 bool SmallDisk::makeReadOnly() const {

@@ -14,8 +14,8 @@
 
 namespace melvane::e2e {
 
-// A small tmpfs in a mount namespace of this process's own, so that nothing outlives the test.
-// Needs root; refusal() says why there is none.
+// A small tmpfs in a mount namespace of this process's own, so that nothing outlives the test;
+// in a chroot too. Needs root; refusal() says why there is none.
 class SmallDisk {
  public:
   SmallDisk(const std::filesystem::path& at, std::size_t bytes, int entries = 1000);
@@ -34,8 +34,12 @@ class SmallDisk {
   bool fillEntries() const;
 
  private:
+  // Makes the disk's directory a private mount; says why not, or nothing.
+  std::string makePrivateMount();
+
   std::filesystem::path at_;
   std::string refusal_;
+  bool bound_ = false;
   bool mounted_ = false;
 };
 

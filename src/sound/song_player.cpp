@@ -182,6 +182,8 @@ std::optional<PlayStatus> SongPlayer::reap() noexcept {
       return std::nullopt;  // what is left of it, and its end, come at the next wake-up
     case ChannelRead::Quiet:
       if (!playerHasEnded()) return std::nullopt;
+      // It told its last records and ended after the channel was looked at: they are read now.
+      readChannel();
       break;
   }
   const int status = end();

@@ -38,13 +38,21 @@ using Rooms = std::map<std::string, Room, std::less<>>;
 
 struct Table {
   Rooms rooms;
-  // What a standard room's library may leave to the runtime: names as runtimeNameOf gives them,
-  // or prefixes of them ending in '*'.
+  // What a standard room's objects may leave to the runtime besides what the C++ runtime's own
+  // libraries define: names as runtimeNameOf gives them, or prefixes of them ending in '*'.
   std::vector<std::string> runtime;
+  // A file the build makes, below its folder, and the file of the tree it is made from.
+  std::map<std::string, std::string, std::less<>> built;
+  // Files of the tree that only another configuration of the build compiles.
+  Names elsewhere;
+  // What the C++ runtime's libraries define that reaches the system, and so is not of the runtime
+  // a standard room may use: names or prefixes as in `runtime`.
+  std::vector<std::string> systemFacing;
 };
 
 // The table's text, a room a line, "room kind: the rooms it uses", kind "system" or "standard",
-// and "runtime: name ..." lines; lines that begin with '#' and empty lines are left out. Throws
+// "runtime: name ..." and "system-facing: name ..." lines, "built: made from" pairs and
+// "elsewhere: file ..." lines; lines that begin with '#' and empty lines are left out. Throws
 // std::invalid_argument naming a line it cannot read or a room that is used but has no line.
 Table readTable(std::string_view table);
 
@@ -74,6 +82,9 @@ struct Fault {
 // like, up to its first '(', '<' or '[', blanks as '_' ("operator_new"), and a fortified C call
 // (__memcpy_chk) as the call (memcpy).
 std::string runtimeNameOf(std::string_view symbol);
+
+// Whether a name as runtimeNameOf gives it is one of `names` or has one of its prefixes ('*').
+bool isNamedBy(const std::vector<std::string>& names, std::string_view name);
 
 // What is wrong with a symbol a standard room's library leaves to be linked, or nothing. Our own
 // (melvane::) are the links' and the includes' to hold.

@@ -2,8 +2,6 @@
 #include "layering/build_walls.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -75,7 +73,8 @@ bool isOwnDefinition(const std::string& symbol, char type) {
     return weak || demangledOnce(symbol).find("melvane::") != std::string::npos;
   }
   // The pointers the unwinder reads a personality or a type through, hidden in the program.
-  return symbol.starts_with("DW.ref.");
+  // The sanitizers' indicators of a global of ours are the sanitizers'.
+  return symbol.starts_with("DW.ref.") || symbol.starts_with("__odr_asan.");
 }
 
 // Functions of ours in the object of a header compiled on its own: the rest is what the standard
@@ -125,8 +124,8 @@ struct Judge {
       const fs::path archive = (view.build / file.substr(0, open)).lexically_normal();
       const std::string member = file.substr(open + 1, file.size() - open - 2);
       for (const LinkStep& step : view.links) {
-        if (!step.archive || std::find(step.outputs.begin(), step.outputs.end(), archive) ==
-                                 step.outputs.end()) {
+        if (!step.archive ||
+            std::find(step.outputs.begin(), step.outputs.end(), archive) == step.outputs.end()) {
           continue;
         }
         for (const fs::path& input : step.inputs) {
@@ -167,14 +166,16 @@ struct Judge {
   void judgeUse(const fs::path& path, const std::string& file, const std::string& room,
                 const std::string& symbol) {
     std::set<std::string> rooms;
-    if (const auto linked = resolved.find({path, demangledOnce(symbol)}); linked != resolved.end()) {
+    if (const auto linked = resolved.find({path, demangledOnce(symbol)});
+        linked != resolved.end()) {
       rooms = linked->second;
     } else if (const auto defined = definers.find(symbol); defined != definers.end()) {
       rooms = defined->second;
     }
     if (!rooms.empty()) {
-      if (std::none_of(rooms.begin(), rooms.end(),
-                       [&](const std::string& other) { return mayUse(table.rooms, room, other); })) {
+      if (std::none_of(rooms.begin(), rooms.end(), [&](const std::string& other) {
+            return mayUse(table.rooms, room, other);
+          })) {
         add(file, "uses " + shown(symbol) + " of " + *rooms.begin() + ": " + room +
                       " may not use " + *rooms.begin());
       }
@@ -267,8 +268,9 @@ struct Judge {
         const std::string its = roomOfObject(object->second);
         const std::string name = nameOfObject(object->second);
         if (its.empty()) {
-          add(output, "holds the object of " + name +
-                          ", which is no source of the tree and none that rooms.txt names as built");
+          add(output,
+              "holds the object of " + name +
+                  ", which is no source of the tree and none that rooms.txt names as built");
         } else if (its != room) {
           add(output, "holds " + name + " of " + its + " beside the objects of " + room +
                           ": a library or program holds one room's objects");
@@ -292,8 +294,8 @@ struct Judge {
         if (word.starts_with("-Wl,") && word.find("-Map") != std::string::npos) mapped = true;
         const auto archive = archiveRooms.find((view.build / word).lexically_normal());
         if (archive != archiveRooms.end() && !reachable.contains(archive->second)) {
-          add(output, "links " + nameBelow(view.build, archive->first) + " of " +
-                          archive->second + ": " + room + " does not reach " + archive->second);
+          add(output, "links " + nameBelow(view.build, archive->first) + " of " + archive->second +
+                          ": " + room + " does not reach " + archive->second);
         }
       }
       if (!mapped) add(output, "is linked with no map of what the linker resolved (-Wl,-Map)");
@@ -365,13 +367,16 @@ std::set<std::string> runtimeOf(const std::string& compiler) {
 BuildView viewOfBuild(const Table& table, const fs::path& top, const fs::path& build,
                       const fs::path& alone, const std::string& ninja, bool withCode) {
   BuildView view;
-  auto t0 = std::chrono::steady_clock::now();
-  auto lap = [&](const char* what) { auto t = std::chrono::steady_clock::now(); std::fprintf(stderr, "%s %lld ms\n", what, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(t - t0).count()); t0 = t; };
   view.build = build.lexically_normal();
   view.files = filesBelow(top);
   const std::vector<CompileEntry> entries = compileDatabase(build / "compile_commands.json");
   if (entries.empty()) throw std::runtime_error("the build has no compile_commands.json");
-  const auto deps = ninjaDepsByObject(ninja, build);
+  // The records of the objects of the tree and of sources the build made, not of the tests'.
+  std::set<fs::path> wanted;
+  for (const CompileEntry& entry : entries) {
+    if (below(top, entry.source) || below(view.build, entry.source)) wanted.insert(entry.object);
+  }
+  const auto deps = ninjaDepsByObject(ninja, build, wanted);
   std::vector<fs::path> objects;
   for (const CompileEntry& entry : entries) {
     const auto reached = deps.find(entry.object);
@@ -392,7 +397,6 @@ BuildView viewOfBuild(const Table& table, const fs::path& top, const fs::path& b
   // An object the build no longer makes (a source removed since) is none of the build's.
   std::erase_if(objects, [](const fs::path& object) { return !fs::exists(object); });
   std::erase_if(view.objects, [](const auto& object) { return !fs::exists(object.first); });
-  lap("db+deps");
   // The symbols of the tree's objects: the rest (the tests') are no room's.
   // Of a header's own object, only to find its code.
   std::erase_if(objects, [&](const fs::path& object) {
@@ -420,7 +424,8 @@ BuildView viewOfBuild(const Table& table, const fs::path& top, const fs::path& b
     }
     alones.push_back(path);
     for (const auto& [symbol, type] : object.symbols.defined) {
-      if ((type == 'T' || type == 'W') && demangledOnce(symbol).find("melvane::") != std::string::npos) {
+      if ((type == 'T' || type == 'W') &&
+          demangledOnce(symbol).find("melvane::") != std::string::npos) {
         sections.insert(".text." + symbol);
       }
     }
@@ -432,11 +437,12 @@ BuildView viewOfBuild(const Table& table, const fs::path& top, const fs::path& b
       }
     }
   }
-  lap("nm+objdump");
   view.links = ninjaLinks(build);
   for (const LinkStep& step : view.links) {
+    if (!withCode) break;
     // The maps of the programs of the tree: what the tests link of a room, its objects show.
-    if (step.archive || std::none_of(step.inputs.begin(), step.inputs.end(), [&](const fs::path& input) {
+    if (step.archive ||
+        std::none_of(step.inputs.begin(), step.inputs.end(), [&](const fs::path& input) {
           const auto object = view.objects.find(input);
           return object != view.objects.end() && !object->second.name.empty();
         })) {
@@ -460,23 +466,19 @@ BuildView viewOfBuild(const Table& table, const fs::path& top, const fs::path& b
   }
   view.runtime = runtimeOf(compiler);
   view.systemDirs = systemIncludeDirs(compiler);
-  lap("rest");
   return view;
 }
 
-std::vector<Fault> buildFaultsOf(const Table& table, const BuildView& view) {
+std::vector<Fault> buildFaultsOf(const Table& table, const BuildView& view,
+                                 const std::set<fs::path>* judged) {
   Judge judge{table, view, {}, {}, {}};
-  auto t0 = std::chrono::steady_clock::now();
-  auto lap = [&](const char* what) { auto t = std::chrono::steady_clock::now(); std::fprintf(stderr, "%s %lld ms\n", what, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(t - t0).count()); t0 = t; };
   judge.findDefiners();
-  lap("definers");
   judge.readMaps();
-  lap("maps");
-  for (const auto& [path, object] : view.objects) judge.judgeObject(path, object);
-  lap("objects");
+  for (const auto& [path, object] : view.objects) {
+    if (judged == nullptr || judged->contains(path)) judge.judgeObject(path, object);
+  }
   judge.judgeLinks();
   judge.judgeFiles();
-  lap("links");
   std::vector<Fault> faults;
   for (const auto& [file, line, what] : judge.faults) faults.push_back({file, line, what});
   return faults;

@@ -31,9 +31,9 @@
 namespace melvane::layering {
 
 struct BuiltObject {
-  std::filesystem::path source;          // absolute
-  std::string name;                      // below the tree's top, with '/'; "" when outside it
-  bool alone = false;                    // the object of a header compiled on its own
+  std::filesystem::path source;           // absolute
+  std::string name;                       // below the tree's top, with '/'; "" when outside it
+  bool alone = false;                     // the object of a header compiled on its own
   std::vector<std::string> reachedNames;  // the files below the tree's top it reached
   std::vector<std::filesystem::path> reachedElsewhere;  // the other files it reached
   Symbols symbols;
@@ -41,7 +41,7 @@ struct BuiltObject {
 };
 
 struct BuildView {
-  std::filesystem::path build;  // the build's folder
+  std::filesystem::path build;     // the build's folder
   std::vector<std::string> files;  // every file below the tree's top, with '/'
   std::map<std::filesystem::path, BuiltObject> objects;  // by the object's path
   std::vector<LinkStep> links;
@@ -51,8 +51,8 @@ struct BuildView {
 };
 
 // The build of a Ninja build folder as its records give it: `alone` is the folder of the sources
-// that each include one header of the tree; the code of the table's standard rooms is read when
-// `withCode`.
+// that each include one header of the tree; the code of the table's standard rooms and the maps
+// of the tree's programs are read when `withCode`.
 BuildView viewOfBuild(const Table& table, const std::filesystem::path& top,
                       const std::filesystem::path& build, const std::filesystem::path& alone,
                       const std::string& ninja, bool withCode);
@@ -68,7 +68,9 @@ std::vector<std::string> filesBelow(const std::filesystem::path& top);
 // What the C++ runtime's libraries define, as the compiler finds them.
 std::set<std::string> runtimeOf(const std::string& compiler);
 
-// The faults of the build against the table, a fault a line, sorted.
-std::vector<Fault> buildFaultsOf(const Table& table, const BuildView& view);
+// The faults of the build against the table, sorted: of every object, or only of those `judged`
+// names, and of its links and files.
+std::vector<Fault> buildFaultsOf(const Table& table, const BuildView& view,
+                                 const std::set<std::filesystem::path>* judged = nullptr);
 
 }  // namespace melvane::layering

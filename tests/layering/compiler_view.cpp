@@ -3,10 +3,12 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -66,10 +68,18 @@ std::string jsonString(const std::string& text, std::size_t& at) {
     }
     const char escaped = text[++at];
     switch (escaped) {
-      case 'n': value += '\n'; break;
-      case 't': value += '\t'; break;
-      case 'u': value += static_cast<char>(std::stoi(text.substr(at + 1, 4), nullptr, 16)); at += 4; break;
-      default: value += escaped;
+      case 'n':
+        value += '\n';
+        break;
+      case 't':
+        value += '\t';
+        break;
+      case 'u':
+        value += static_cast<char>(std::stoi(text.substr(at + 1, 4), nullptr, 16));
+        at += 4;
+        break;
+      default:
+        value += escaped;
     }
   }
   ++at;
@@ -129,7 +139,8 @@ std::vector<std::string> ninjaWords(const std::string& text) {
 
 fs::path absoluteIn(const fs::path& directory, const std::string& path) {
   // Most paths of the records are absolute and normal already: normalising is the slow part.
-  if (path.starts_with('/') && path.find("/.") == std::string::npos && path.find("//") == std::string::npos) {
+  if (path.starts_with('/') && path.find("/.") == std::string::npos &&
+      path.find("//") == std::string::npos) {
     return path;
   }
   return (path.starts_with('/') ? fs::path(path) : directory / path).lexically_normal();
@@ -268,13 +279,27 @@ std::map<fs::path, std::vector<Function>> disassembled(const std::vector<fs::pat
   std::map<fs::path, std::vector<Function>> code;
   std::string only;
   for (const std::string& section : sections) only += " -j " + shellQuoted(section);
-  for (const std::string& batch : batchesOf(objects)) {
-    const Run objdump = run("objdump -dr --no-show-raw-insn -w" + only + batch);
+  // A few objdumps at once: the disassembly of the build is the slow part of the check.
+  std::vector<std::future<Run>> runs;
+  const std::size_t share = objects.size() / 6 + 1;
+  for (std::size_t from = 0; from < objects.size(); from += share) {
+    const std::vector<fs::path> part(
+        objects.begin() + static_cast<std::ptrdiff_t>(from),
+        objects.begin() + static_cast<std::ptrdiff_t>(std::min(objects.size(), from + share)));
+    for (const std::string& batch : batchesOf(part)) {
+      runs.push_back(std::async(
+          std::launch::async,
+          [command = "objdump -dr --no-show-raw-insn -w" + only + batch] { return run(command); }));
+    }
+  }
+  for (std::future<Run>& running : runs) {
+    const Run objdump = running.get();
     // A section named that no object holds is no fault: the object has no such code.
     const bool onlyMissing =
-        !sections.empty() && objdump.output.find("but not found in any input file") != std::string::npos;
+        !sections.empty() &&
+        objdump.output.find("but not found in any input file") != std::string::npos;
     if (objdump.status != 0 && !onlyMissing) {
-      throw std::runtime_error("objdump" + batch + ": " + objdump.output);
+      throw std::runtime_error("objdump: " + objdump.output);
     }
     std::istringstream lines(objdump.output);
     std::vector<Function>* functions = nullptr;
@@ -425,7 +450,8 @@ std::vector<LinkStep> ninjaLinks(const fs::path& build) {
 }
 
 std::map<fs::path, std::vector<fs::path>> ninjaDepsByObject(const std::string& ninja,
-                                                            const fs::path& build) {
+                                                            const fs::path& build,
+                                                            const std::set<fs::path>& wanted) {
   const Run deps = run(shellQuoted(ninja) + " -C " + shellQuoted(build.string()) + " -t deps");
   if (deps.status != 0) throw std::runtime_error("ninja -t deps: " + deps.output);
   std::map<fs::path, std::vector<fs::path>> reached;
@@ -436,26 +462,17 @@ std::map<fs::path, std::vector<fs::path>> ninjaDepsByObject(const std::string& n
     if (line[0] != ' ') {
       // "object: #deps N, deps mtime M (VALID)"
       const std::size_t colon = line.find(": #deps");
-      current = colon == std::string::npos ? nullptr
-                                           : &reached[absoluteIn(build, line.substr(0, colon))];
-      if (current != nullptr) current->clear();
+      current = nullptr;
+      if (colon == std::string::npos) continue;
+      const fs::path object = absoluteIn(build, line.substr(0, colon));
+      if (!wanted.contains(object)) continue;
+      current = &reached[object];
+      current->clear();
       continue;
     }
     if (current != nullptr) current->push_back(absoluteIn(build, trimmed(line)));
   }
   return reached;
-}
-
-std::map<fs::path, std::vector<fs::path>> ninjaDeps(const std::string& ninja,
-                                                    const fs::path& build) {
-  std::map<fs::path, std::vector<fs::path>> bySource;
-  for (auto& [object, reached] : ninjaDepsByObject(ninja, build)) {
-    if (reached.empty()) continue;
-    const fs::path source = reached.front();
-    std::vector<fs::path>& into = bySource[source];
-    into.insert(into.end(), std::next(reached.begin()), reached.end());
-  }
-  return bySource;
 }
 
 // "Symbol  File" and then, a symbol at a time, its name (demangled, blanks in it) and its definer,

@@ -35,8 +35,8 @@ std::vector<std::filesystem::path> dependenciesOf(const std::filesystem::path& r
 std::string demangled(const std::string& name);
 
 struct Symbols {
-  std::set<std::string> undefined;           // used and left to others, weak ones too (mangled)
-  std::map<std::string, char> defined;       // global definitions by nm's type letter
+  std::set<std::string> undefined;      // used and left to others, weak ones too (mangled)
+  std::map<std::string, char> defined;  // global definitions by nm's type letter
 };
 
 // Each file's symbols by the name nm gives it: "file" for an object, "archive[member]" for each
@@ -71,7 +71,7 @@ struct CompileEntry {
 std::vector<CompileEntry> compileDatabase(const std::filesystem::path& file);
 
 struct LinkStep {
-  bool archive = false;                      // a static library, else a program or shared object
+  bool archive = false;                        // a static library, else a program or shared object
   std::vector<std::filesystem::path> outputs;  // absolute
   std::vector<std::filesystem::path> inputs;   // the explicit inputs, absolute
   std::vector<std::string> words;  // every word of its flags and libraries (FLAGS, LINK_FLAGS...)
@@ -80,14 +80,11 @@ struct LinkStep {
 // The link steps of a Ninja build as its build.ninja writes them.
 std::vector<LinkStep> ninjaLinks(const std::filesystem::path& build);
 
-// The files each object of a Ninja build reached, by the object's first dependency (its source),
-// as ninja's own log of them gives them (`ninja -t deps`).
-std::map<std::filesystem::path, std::vector<std::filesystem::path>> ninjaDeps(
-    const std::string& ninja, const std::filesystem::path& build);
-
-// The same by the object's own path.
+// The files each object of a Ninja build that `wanted` names reached, its source first, as ninja's
+// own log of them gives them (`ninja -t deps`), by the object's path.
 std::map<std::filesystem::path, std::vector<std::filesystem::path>> ninjaDepsByObject(
-    const std::string& ninja, const std::filesystem::path& build);
+    const std::string& ninja, const std::filesystem::path& build,
+    const std::set<std::filesystem::path>& wanted);
 
 struct Resolved {
   std::string symbol;                  // demangled, as the linker shows it

@@ -232,11 +232,12 @@ TEST(Layering, TheBuildIsJudgedByWhatItsObjectsUseAndDefine) {
     BuiltObject object;
     object.name = std::string(c.room) + "/case.cpp";
     switch (c.kind) {
-      case Kind::Uses: object.symbols.undefined.insert(c.symbol); break;
+      case Kind::Uses:
+        object.symbols.undefined.insert(c.symbol);
+        break;
       case Kind::Defines:
-        object.symbols.defined.emplace(c.symbol, std::string_view(c.symbol).starts_with("_ZNSt")
-                                                     ? 'W'
-                                                     : 'T');
+        object.symbols.defined.emplace(c.symbol,
+                                       std::string_view(c.symbol).starts_with("_ZNSt") ? 'W' : 'T');
         break;
       case Kind::Reaches:
         if (fs::path(c.symbol).is_absolute()) {
@@ -246,7 +247,9 @@ TEST(Layering, TheBuildIsJudgedByWhatItsObjectsUseAndDefine) {
           view.files.emplace_back(c.symbol);
         }
         break;
-      case Kind::Code: object.code.push_back({"_ZN7melvane4caseEv", c.symbol, {}}); break;
+      case Kind::Code:
+        object.code.push_back({"_ZN7melvane4caseEv", c.symbol, {}});
+        break;
     }
     view.objects.emplace("/b/case.o", object);
     view.files.push_back(object.name);
@@ -272,11 +275,16 @@ struct RealBuild {
   std::multiset<std::string> faults;  // the build's and its text's, a fault a line
 };
 
+// The faults of its links and files, and of the text, against which a planted case's are read:
+// a planted case's objects are judged alone, the real tree's are the real test's.
 RealBuild realBuildOf(bool withCode) {
-  RealBuild made{realTable(), viewOfBuild(realTable(), Source, Build, Alone, MELVANE_NINJA, withCode),
-                 compileDatabase(Build / "compile_commands.json"), {}};
+  RealBuild made{realTable(),
+                 viewOfBuild(realTable(), Source, Build, Alone, MELVANE_NINJA, withCode),
+                 compileDatabase(Build / "compile_commands.json"),
+                 {}};
+  const std::set<fs::path> none;
   made.faults =
-      linesOf(listed(buildFaultsOf(made.table, made.view)) + listed(textFaultsIn(Source)));
+      linesOf(listed(buildFaultsOf(made.table, made.view, &none)) + listed(textFaultsIn(Source)));
   return made;
 }
 
@@ -325,8 +333,8 @@ std::string compileCommandFor(const RealBuild& build, const std::string& room, b
   }
   if (chosen == nullptr) throw std::runtime_error("the build compiles nothing to take after");
   const std::vector<std::string> words = commandWords(chosen->command);
-  std::string command = "cd " + shellQuoted(chosen->directory.string()) + " && " + shellQuoted(words[0]) +
-                        " -I" + shellQuoted(copy.string());
+  std::string command = "cd " + shellQuoted(chosen->directory.string()) + " && " +
+                        shellQuoted(words[0]) + " -I" + shellQuoted(copy.string());
   for (std::size_t i = 1; i < words.size(); ++i) {
     if (words[i] == "-o" || words[i] == "-c" || words[i] == "-MF" || words[i] == "-MT") {
       ++i;
@@ -337,8 +345,8 @@ std::string compileCommandFor(const RealBuild& build, const std::string& room, b
   fs::create_directories(object.parent_path());
   fs::path record = object;
   record += ".d";
-  return command + " -MD -MF " + shellQuoted(record.string()) + " -o " + shellQuoted(object.string()) +
-         " -c " + shellQuoted(source.string());
+  return command + " -MD -MF " + shellQuoted(record.string()) + " -o " +
+         shellQuoted(object.string()) + " -c " + shellQuoted(source.string());
 }
 
 std::vector<std::string> plantedCases() {
@@ -458,16 +466,18 @@ TEST_P(Planted, GivesItsFaults) {
     for (const fs::path& archive : archives) command += " " + shellQuoted(archive.string());
     command += " -Wl,--no-whole-archive -Wl,--start-group";
     for (const fs::path& library : libraries) command += " " + shellQuoted(library.string());
-    command += " -Wl,--end-group -Wl,--unresolved-symbols=ignore-all "
-               "-Wl,--allow-multiple-definition -Wl,--cref -Wl,-Map=" +
-               shellQuoted(map.string());
+    command +=
+        " -Wl,--end-group -Wl,--unresolved-symbols=ignore-all "
+        "-Wl,--allow-multiple-definition -Wl,--cref -Wl,-Map=" +
+        shellQuoted(map.string());
     const auto linked = run(command);
     ASSERT_EQ(linked.status, 0) << "the plant does not link:\n" << linked.output;
     view.maps.push_back(map);
   }
   const Table table = readTable(textOf(copy / "rooms.txt"));
+  const std::set<fs::path> judged(objects.begin(), objects.end());
   std::multiset<std::string> found =
-      linesOf(listed(buildFaultsOf(table, view)) + listed(textFaultsIn(copy)));
+      linesOf(listed(buildFaultsOf(table, view, &judged)) + listed(textFaultsIn(copy)));
   for (const std::string& line : real.faults) {
     if (const auto at = found.find(line); at != found.end()) found.erase(at);
   }

@@ -96,6 +96,13 @@ struct Judge {
 
   void add(const std::string& file, const std::string& what) { faults.emplace(file, 0, what); }
 
+  bool holdsTreeObject(const LinkStep& step) const {
+    return std::any_of(step.inputs.begin(), step.inputs.end(), [&](const fs::path& input) {
+      const auto object = view.objects.find(input);
+      return object != view.objects.end() && !object->second.name.empty();
+    });
+  }
+
   std::string roomOfObject(const BuiltObject& object) const {
     if (!object.name.empty()) return roomOf(object.name);
     const auto built = table.built.find(nameBelow(view.build, object.source));
@@ -249,6 +256,13 @@ struct Judge {
   }
 
   void judgeLinks() {
+    // The archives a program of the tree links are libraries of rooms, whatever made them.
+    std::set<fs::path> linkedByTree;
+    for (const LinkStep& step : view.links) {
+      if (step.archive || !holdsTreeObject(step)) continue;
+      for (const std::string& word : step.words)
+        linkedByTree.insert((view.build / word).lexically_normal());
+    }
     // Each archive by its path, with the room of its objects.
     std::map<fs::path, std::string> archiveRooms;
     for (const LinkStep& step : view.links) {
@@ -260,8 +274,8 @@ struct Judge {
         if (!its.empty() && room.empty()) room = its;
       }
       const std::string output = nameBelow(view.build, step.outputs.front());
-      if (room.empty()) continue;
-      if (step.archive) archiveRooms[step.outputs.front()] = room;
+      if (room.empty() && !linkedByTree.contains(step.outputs.front())) continue;
+      if (step.archive && !room.empty()) archiveRooms[step.outputs.front()] = room;
       for (const fs::path& input : step.inputs) {
         const auto object = view.objects.find(input);
         if (object == view.objects.end()) continue;
@@ -383,6 +397,16 @@ BuildView viewOfBuild(const Table& table, const fs::path& top, const fs::path& b
     std::vector<fs::path> files;
     if (reached != deps.end() && !reached->second.empty()) {
       files.assign(std::next(reached->second.begin()), reached->second.end());
+    }
+    // A header the compile step includes before the source (a precompiled one among them), which
+    // the record of a precompiled header's users leaves out.
+    const std::vector<std::string> words = commandWords(entry.command);
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+      if (words[i] == "-include" || words[i] == "-imacros") {
+        const fs::path forced = words[i + 1];
+        files.push_back(
+            (forced.is_absolute() ? forced : entry.directory / forced).lexically_normal());
+      }
     }
     const bool isAlone = below(alone, entry.source);
     BuiltObject object = objectOf(top, entry.object, entry.source, files, isAlone);

@@ -266,12 +266,17 @@ struct Judge {
     // Each archive by its path, with the room of its objects.
     std::map<fs::path, std::string> archiveRooms;
     for (const LinkStep& step : view.links) {
-      std::string room;
+      // The room most of its objects come from.
+      std::map<std::string, int> counts;
       for (const fs::path& input : step.inputs) {
         const auto object = view.objects.find(input);
         if (object == view.objects.end()) continue;
         const std::string its = roomOfObject(object->second);
-        if (!its.empty() && room.empty()) room = its;
+        if (!its.empty()) ++counts[its];
+      }
+      std::string room;
+      for (const auto& [its, count] : counts) {
+        if (room.empty() || count > counts[room]) room = its;
       }
       const std::string output = nameBelow(view.build, step.outputs.front());
       if (room.empty() && !linkedByTree.contains(step.outputs.front())) continue;
@@ -346,7 +351,7 @@ std::vector<std::string> filesBelow(const fs::path& top) {
   return files;
 }
 
-BuiltObject objectOf(const fs::path& top, const fs::path& object, const fs::path& source,
+BuiltObject objectOf(const fs::path& top, const fs::path& source,
                      const std::vector<fs::path>& reached, bool alone) {
   BuiltObject built;
   built.source = source;
@@ -359,7 +364,6 @@ BuiltObject objectOf(const fs::path& top, const fs::path& object, const fs::path
       built.reachedElsewhere.push_back(file);
     }
   }
-  (void)object;
   return built;
 }
 
@@ -409,7 +413,7 @@ BuildView viewOfBuild(const Table& table, const fs::path& top, const fs::path& b
       }
     }
     const bool isAlone = below(alone, entry.source);
-    BuiltObject object = objectOf(top, entry.object, entry.source, files, isAlone);
+    BuiltObject object = objectOf(top, entry.source, files, isAlone);
     if (isAlone) {
       // "room/file.h.cpp" stands for the header "room/file.h".
       std::string header = nameBelow(alone, entry.source);

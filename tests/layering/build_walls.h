@@ -58,8 +58,7 @@ BuildView viewOfBuild(const Table& table, const std::filesystem::path& top,
                       const std::string& ninja, bool withCode);
 
 // What the compiler, nm and objdump say of one object compiled from `source`.
-BuiltObject objectOf(const std::filesystem::path& top, const std::filesystem::path& object,
-                     const std::filesystem::path& source,
+BuiltObject objectOf(const std::filesystem::path& top, const std::filesystem::path& source,
                      const std::vector<std::filesystem::path>& reached, bool alone);
 
 // Every file below the top, with '/'.

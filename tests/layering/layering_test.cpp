@@ -405,7 +405,7 @@ TEST_P(Planted, GivesItsFaults) {
     std::vector<fs::path> reached = dependenciesOf(record);
     if (!reached.empty()) reached.erase(reached.begin());
     for (fs::path& path : reached) path = path.lexically_normal();
-    BuiltObject built = objectOf(copy, object, source, reached, header);
+    BuiltObject built = objectOf(copy, source, reached, header);
     if (header) built.name = name;
     std::erase_if(view.objects, [&](const auto& known) { return known.second.name == name; });
     view.objects.emplace(object, std::move(built));

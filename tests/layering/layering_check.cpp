@@ -320,29 +320,6 @@ std::string roomOf(std::string_view file) {
                                          : std::string(file.substr(0, slash));
 }
 
-std::vector<Fault> reachFaultsOf(const Rooms& rooms, std::string_view file,
-                                 const std::vector<fs::path>& reached,
-                                 const std::vector<fs::path>& tops) {
-  const std::string room = roomOf(file);
-  std::vector<Fault> faults;
-  // A room shown once, by the first of its headers reached: the one the source itself included.
-  std::set<std::string> seen;
-  for (const fs::path& path : reached) {
-    for (const fs::path& top : tops) {
-      const fs::path relative = path.lexically_normal().lexically_relative(top);
-      if (relative.empty() || *relative.begin() == "..") continue;
-      const std::string header = relative.generic_string();
-      const std::string other = roomOf(header);
-      if (!mayUse(rooms, room, other) && seen.insert(other).second) {
-        faults.push_back({std::string(file), 0,
-                          "reaches \"" + header + "\": " + room + " may not use " + other});
-      }
-      break;
-    }
-  }
-  return faults;
-}
-
 std::vector<Fault> textFaultsIn(const fs::path& top) {
   std::ifstream in(top / TableName, std::ios::binary);
   const Rooms rooms =

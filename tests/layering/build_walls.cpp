@@ -394,7 +394,10 @@ BuildView viewOfBuild(const Table& table, const fs::path& top, const fs::path& b
   for (const CompileEntry& entry : entries) {
     if (below(top, entry.source) || below(view.build, entry.source)) wanted.insert(entry.object);
   }
-  const auto deps = ninjaDepsByObject(ninja, build, wanted);
+  // Without the code, the view is a planted case's, which judges its own objects alone: the
+  // files the real objects reached are left out, for the real tree's and the case's alike.
+  const auto deps = withCode ? ninjaDepsByObject(ninja, build, wanted)
+                             : std::map<fs::path, std::vector<fs::path>>{};
   std::vector<fs::path> objects;
   for (const CompileEntry& entry : entries) {
     const auto reached = deps.find(entry.object);

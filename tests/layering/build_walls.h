@@ -51,8 +51,8 @@ struct BuildView {
 };
 
 // The build of a Ninja build folder as its records give it: `alone` is the folder of the sources
-// that each include one header of the tree; the code of the table's standard rooms and the maps
-// of the tree's programs are read when `withCode`.
+// that each include one header of the tree; the code of the table's standard rooms, the files
+// each object reached and the maps of the tree's programs are read when `withCode`.
 BuildView viewOfBuild(const Table& table, const std::filesystem::path& top,
                       const std::filesystem::path& build, const std::filesystem::path& alone,
                       const std::string& ninja, bool withCode);

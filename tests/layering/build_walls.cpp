@@ -66,8 +66,12 @@ std::string shown(const std::string& symbol) {
 
 // A name that a room may define: one of ours (melvane::, or a standard template made for a type
 // of ours), or, weak, what the standard library's templates and inline functions leave in every
-// object that uses them. A name of the C library, weak or not, is none.
-bool isOwnDefinition(const std::string& symbol, char type) {
+// object that uses them. A name of the C library, weak or not, is none, nor a global operator
+// new or delete that the runtime defines (which would replace it for the whole program).
+bool isOwnDefinition(const std::string& symbol, char type, const std::set<std::string>& runtime) {
+  if ((symbol.starts_with("_Zn") || symbol.starts_with("_Zd")) && runtime.contains(symbol)) {
+    return false;
+  }
   if (symbol.starts_with("_Z")) {
     const bool weak = type == 'W' || type == 'V' || type == 'u';
     return weak || demangledOnce(symbol).find("melvane::") != std::string::npos;
@@ -243,7 +247,7 @@ struct Judge {
     for (const std::string& symbol : object.symbols.undefined) judgeUse(path, file, room, symbol);
     if (!standard) return;
     for (const auto& [symbol, type] : object.symbols.defined) {
-      if (!isOwnDefinition(symbol, type)) {
+      if (!isOwnDefinition(symbol, type, view.runtime)) {
         add(file, "defines " + shown(symbol) + ", which is no name of its own");
       }
     }

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view MainRoom = "main";
 constexpr std::string_view TableName = "rooms.txt";
 constexpr std::string_view RuntimeLine = "runtime:";
+constexpr std::string_view BuiltLine = "built:";
+constexpr std::string_view ElsewhereLine = "elsewhere:";
+constexpr std::string_view SystemFacingLine = "system-facing:";
 
 // What a standard room may include: the standard library's headers of values, containers,
 // algorithms, text and numbers. Held to it are only the headers of ours that no source includes,
@@ -125,6 +128,27 @@ Table readTable(std::string_view table) {
     if (line.starts_with(RuntimeLine)) {
       for (const std::string_view name : wordsOf(line.substr(RuntimeLine.size()))) {
         read.runtime.emplace_back(name);
+      }
+      continue;
+    }
+    if (line.starts_with(SystemFacingLine)) {
+      for (const std::string_view name : wordsOf(line.substr(SystemFacingLine.size()))) {
+        read.systemFacing.emplace_back(name);
+      }
+      continue;
+    }
+    if (line.starts_with(BuiltLine)) {
+      const std::vector<std::string_view> pair = wordsOf(line.substr(BuiltLine.size()));
+      if (pair.size() != 2) {
+        throw std::invalid_argument("rooms table: \"" + std::string(line) +
+                                    "\" is not \"built: made from\"");
+      }
+      read.built.emplace(std::string(pair[0]), std::string(pair[1]));
+      continue;
+    }
+    if (line.starts_with(ElsewhereLine)) {
+      for (const std::string_view name : wordsOf(line.substr(ElsewhereLine.size()))) {
+        read.elsewhere.emplace(name);
       }
       continue;
     }
@@ -270,16 +294,17 @@ std::string runtimeNameOf(std::string_view symbol) {
   return name;
 }
 
+bool isNamedBy(const std::vector<std::string>& names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(), [name](const std::string& allowed) {
+    return allowed.ends_with('*')
+               ? name.starts_with(std::string_view(allowed).substr(0, allowed.size() - 1))
+               : name == allowed;
+  });
+}
+
 std::optional<std::string> symbolFaultOf(const Table& table, std::string_view symbol) {
   const std::string name = runtimeNameOf(symbol);
-  if (name.starts_with("melvane::")) return std::nullopt;
-  for (const std::string& allowed : table.runtime) {
-    if (allowed.ends_with('*')
-            ? name.starts_with(std::string_view(allowed).substr(0, allowed.size() - 1))
-            : name == allowed) {
-      return std::nullopt;
-    }
-  }
+  if (name.starts_with("melvane::") || isNamedBy(table.runtime, name)) return std::nullopt;
   // The standard library's by their namespace or class alone: its inner names vary by version.
   std::string shown = name;
   if (name.starts_with("std::")) {
@@ -293,29 +318,6 @@ std::string roomOf(std::string_view file) {
   const std::size_t slash = file.find('/');
   return slash == std::string_view::npos ? std::string(MainRoom)
                                          : std::string(file.substr(0, slash));
-}
-
-std::vector<Fault> reachFaultsOf(const Rooms& rooms, std::string_view file,
-                                 const std::vector<fs::path>& reached,
-                                 const std::vector<fs::path>& tops) {
-  const std::string room = roomOf(file);
-  std::vector<Fault> faults;
-  // A room shown once, by the first of its headers reached: the one the source itself included.
-  std::set<std::string> seen;
-  for (const fs::path& path : reached) {
-    for (const fs::path& top : tops) {
-      const fs::path relative = path.lexically_normal().lexically_relative(top);
-      if (relative.empty() || *relative.begin() == "..") continue;
-      const std::string header = relative.generic_string();
-      const std::string other = roomOf(header);
-      if (!mayUse(rooms, room, other) && seen.insert(other).second) {
-        faults.push_back({std::string(file), 0,
-                          "reaches \"" + header + "\": " + room + " may not use " + other});
-      }
-      break;
-    }
-  }
-  return faults;
 }
 
 std::vector<Fault> textFaultsIn(const fs::path& top) {

@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The checker behind the layering test: reads the table of rooms, and judges what the compiler
-// and the linker's tools say of a source tree against it (compiler_view.h gets those).
+// The checker's table and its rules of text: reads the table of rooms, judges one include and
+// one symbol against it, and reads as text what no compiler sees. The build itself is judged by
+// build_walls.h on what the toolchain made.
 //
 // What it refuses, for a file in room R:
-// - a header of a room that R may not use among the files its compiler reached, however the
-//   include was written (through a macro, across lines, #include_next, #import) and through
-//   whatever headers it came: R may use what its line names, but not what those rooms use in
-//   turn;
-// - in a room of kind "standard": a symbol its library leaves to be linked from outside our rooms
-//   that is not of the C and C++ runtime the table's "runtime:" lines name, however the call was
-//   written (a function pointer, a macro, a namespace alias, a name some standard header brought);
-//   inline assembly, which leaves no symbol.
-// What the compiler never sees is read as text: a folder with no line in the table, and the
-// includes of a header that no include names (a room's header in angle brackets, a quoted one
-// that names no room, ".." or "/" in a path, a room R may not use, and in a standard room an
-// angle-bracket header that is not among the standard ones allowed).
+// - an include of a header of a room that R may not use (faultOf): R may use what its line
+//   names, but not what those rooms use in turn (build_walls.h holds every file an object reached
+//   to the same, however the include was written);
+// - in a room of kind "standard": a symbol left to be linked from outside our rooms that is not of
+//   the runtime the table's "runtime:" lines name (symbolFaultOf; build_walls.h adds what the C++
+//   runtime's libraries define);
+// - as text, what the compiler never sees: a folder with no line in the table, inline assembly in
+//   a standard room, and the includes of a header that no include names (a room's header in angle
+//   brackets, a quoted one that names no room, ".." or "/" in a path, a room R may not use, and in
+//   a standard room an angle-bracket header that is not among the standard ones allowed).
 #pragma once
 
 #include <filesystem>
@@ -38,13 +37,21 @@ using Rooms = std::map<std::string, Room, std::less<>>;
 
 struct Table {
   Rooms rooms;
-  // What a standard room's library may leave to the runtime: names as runtimeNameOf gives them,
-  // or prefixes of them ending in '*'.
+  // What a standard room's objects may leave to the runtime besides what the C++ runtime's own
+  // libraries define: names as runtimeNameOf gives them, or prefixes of them ending in '*'.
   std::vector<std::string> runtime;
+  // A file the build makes, below its folder, and the file of the tree it is made from.
+  std::map<std::string, std::string, std::less<>> built;
+  // Files of the tree that only another configuration of the build compiles.
+  Names elsewhere;
+  // What the C++ runtime's libraries define that reaches the system, and so is not of the runtime
+  // a standard room may use: names or prefixes as in `runtime`.
+  std::vector<std::string> systemFacing;
 };
 
 // The table's text, a room a line, "room kind: the rooms it uses", kind "system" or "standard",
-// and "runtime: name ..." lines; lines that begin with '#' and empty lines are left out. Throws
+// "runtime: name ..." and "system-facing: name ..." lines, "built: made from" pairs and
+// "elsewhere: file ..." lines; lines that begin with '#' and empty lines are left out. Throws
 // std::invalid_argument naming a line it cannot read or a room that is used but has no line.
 Table readTable(std::string_view table);
 
@@ -75,18 +82,15 @@ struct Fault {
 // (__memcpy_chk) as the call (memcpy).
 std::string runtimeNameOf(std::string_view symbol);
 
+// Whether a name as runtimeNameOf gives it is one of `names` or has one of its prefixes ('*').
+bool isNamedBy(const std::vector<std::string>& names, std::string_view name);
+
 // What is wrong with a symbol a standard room's library leaves to be linked, or nothing. Our own
 // (melvane::) are the links' and the includes' to hold.
 std::optional<std::string> symbolFaultOf(const Table& table, std::string_view symbol);
 
 // The room of a file by its path below the top, with '/'.
 std::string roomOf(std::string_view file);
-
-// The headers of rooms that `file` may not use among those its compiler reached; a reached file
-// is ours when it lies below one of `tops` (the tree, the folder of generated headers).
-std::vector<Fault> reachFaultsOf(const Rooms& rooms, std::string_view file,
-                                 const std::vector<std::filesystem::path>& reached,
-                                 const std::vector<std::filesystem::path>& tops);
 
 // The faults of the tree whose top folder holds rooms.txt that only its text shows.
 std::vector<Fault> textFaultsIn(const std::filesystem::path& top);

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "high/high.h"
+
 int main() {
-  return 0;
+  return melvane::high() == 2 ? 0 : 1;
 }

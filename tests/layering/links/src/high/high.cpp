@@ -1,4 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include "high/high.h"
+
+#include "low/low.h"
+
+namespace melvane {
+
 int high() {
-  return 0;
+  return low() + 1;
 }
+
+}  // namespace melvane

@@ -1,4 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "low/low.h"
+
+namespace melvane {
+
 int low() {
-  return 0;
+  return 1;
 }
+
+}  // namespace melvane

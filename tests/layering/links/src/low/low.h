@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+namespace melvane {
+
+int low();
+
+}  // namespace melvane

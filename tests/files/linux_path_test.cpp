@@ -121,8 +121,10 @@ TEST(LinuxPath, AKnownDirectoryStaysItselfWhenItsAliasMoves) {
 
   DirectorySearch search(drive);
   EXPECT_EQ(songsAt(search, form.dos), std::vector<std::string>{"WINTER24.ROL"});
-  EXPECT_EQ(songsAt(search, "\\" + drive.currentDirectory().substr(1) + "\\" + form.dos),
-            std::vector<std::string>{"WINTER24.ROL"})
+  // Appended, not concatenated: GCC 12 at -O3 takes `"\\" + std::string` for overlapping copies.
+  std::string fromRoot = "\\";
+  fromRoot.append(drive.currentDirectory().substr(1)).append("\\").append(form.dos);
+  EXPECT_EQ(songsAt(search, fromRoot), std::vector<std::string>{"WINTER24.ROL"})
       << "named from the root";
   const DosDrive unknowing;
   DirectorySearch alone(unknowing);

@@ -154,7 +154,8 @@ TEST_P(Planted, GivesItsFaults) {
   for (const auto& [room, members] : archived) {
     const fs::path archive = dir.path() / ("libplanted_" + room + ".a");
     std::string command = "ar qc " + shellQuoted(archive.string());
-    for (const fs::path& member : members) command += " " + shellQuoted(member.string());
+    // Appended, not concatenated: GCC 12 at -O3 takes `" " + std::string` for overlapping copies.
+    for (const fs::path& member : members) command.append(" ").append(shellQuoted(member.string()));
     const auto made = run(command);
     ASSERT_EQ(made.status, 0) << made.output;
     archives.push_back(archive);

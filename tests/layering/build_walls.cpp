@@ -2,6 +2,7 @@
 #include "layering/build_walls.h"
 
 #include <algorithm>
+#include <future>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -393,6 +394,17 @@ BuildView viewOfBuild(const Table& table, const fs::path& top, const fs::path& b
   view.files = filesBelow(top);
   const std::vector<CompileEntry> entries = compileDatabase(build / "compile_commands.json");
   if (entries.empty()) throw std::runtime_error("the build has no compile_commands.json");
+  std::string compiler = "c++";
+  for (const CompileEntry& entry : entries) {
+    if (below(top, entry.source)) {
+      compiler = entry.command.substr(0, entry.command.find(' '));
+      break;
+    }
+  }
+  // What the compiler's own libraries and search directories hold, read while the rest is.
+  auto runtime = std::async(std::launch::async, [compiler] { return runtimeOf(compiler); });
+  auto systemDirs =
+      std::async(std::launch::async, [compiler] { return systemIncludeDirs(compiler); });
   // The records of the objects of the tree and of sources the build made, not of the tests'.
   std::set<fs::path> wanted;
   for (const CompileEntry& entry : entries) {
@@ -438,25 +450,29 @@ BuildView viewOfBuild(const Table& table, const fs::path& top, const fs::path& b
     const BuiltObject& built = view.objects.at(object);
     return built.name.empty() || (built.alone && !withCode);
   });
+  // The code of the standard rooms' objects, read while their symbols are; of a header's on its
+  // own, only its functions of ours (each in a section of its own) and its initialisers, not the
+  // standard headers' inline functions kept beside them, which its symbols name.
+  const auto standardRoom = [&](const BuiltObject& object) {
+    if (object.name.empty() || !withCode) return false;
+    const auto room = table.rooms.find(roomOf(object.name));
+    return room != table.rooms.end() && !room->second.system;
+  };
+  std::vector<fs::path> standard;
+  for (const auto& [path, object] : view.objects) {
+    if (standardRoom(object) && !object.alone) standard.push_back(path);
+  }
+  auto standardCode =
+      std::async(std::launch::async, [&standard] { return disassembled(standard); });
   for (auto& [name, symbols] : symbolsOf(objects)) {
     if (const auto object = view.objects.find(name); object != view.objects.end()) {
       object->second.symbols = std::move(symbols);
     }
   }
-  // The code of the standard rooms' objects; of a header's on its own, only its functions of
-  // ours (each in a section of its own) and its initialisers, not the standard headers' inline
-  // functions kept beside them.
-  std::vector<fs::path> standard;
   std::vector<fs::path> alones;
   std::set<std::string> sections = {".text.startup"};
-  for (auto& [path, object] : view.objects) {
-    if (object.name.empty() || !withCode) continue;
-    const auto room = table.rooms.find(roomOf(object.name));
-    if (room == table.rooms.end() || room->second.system) continue;
-    if (!object.alone) {
-      standard.push_back(path);
-      continue;
-    }
+  for (const auto& [path, object] : view.objects) {
+    if (!standardRoom(object) || !object.alone) continue;
     alones.push_back(path);
     for (const auto& [symbol, type] : object.symbols.defined) {
       if ((type == 'T' || type == 'W') &&
@@ -465,7 +481,8 @@ BuildView viewOfBuild(const Table& table, const fs::path& top, const fs::path& b
       }
     }
   }
-  for (const auto& code : {disassembled(standard), disassembled(alones, sections)}) {
+  const auto aloneCode = disassembled(alones, sections);
+  for (const auto& code : {standardCode.get(), aloneCode}) {
     for (const auto& [path, functions] : code) {
       if (const auto object = view.objects.find(path); object != view.objects.end()) {
         object->second.code = functions;
@@ -492,15 +509,8 @@ BuildView viewOfBuild(const Table& table, const fs::path& top, const fs::path& b
       if (fs::exists(view.build / file)) view.maps.push_back(view.build / file);
     }
   }
-  std::string compiler = "c++";
-  for (const CompileEntry& entry : entries) {
-    if (below(top, entry.source)) {
-      compiler = entry.command.substr(0, entry.command.find(' '));
-      break;
-    }
-  }
-  view.runtime = runtimeOf(compiler);
-  view.systemDirs = systemIncludeDirs(compiler);
+  view.runtime = runtime.get();
+  view.systemDirs = systemDirs.get();
   return view;
 }
 

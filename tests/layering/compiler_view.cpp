@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace melvane::layering {
@@ -38,6 +39,62 @@ std::string trimmed(std::string text) {
   }
   const std::size_t begin = text.find_first_not_of(" \t");
   return begin == std::string::npos ? std::string() : text.substr(begin);
+}
+
+// The same, of a view into a tool's output: the output runs to megabytes, a copy a line is slow.
+std::string_view trimmedView(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  const std::size_t begin = text.find_first_not_of(" \t");
+  return begin == std::string_view::npos ? std::string_view() : text.substr(begin);
+}
+
+bool isBlank(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// The next blank-separated word of `text`, taken off it, as `>>` reads a word; "" when none is
+// left.
+std::string_view nextWord(std::string_view& text) {
+  std::size_t begin = 0;
+  while (begin < text.size() && isBlank(text[begin])) ++begin;
+  std::size_t end = begin;
+  while (end < text.size() && !isBlank(text[end])) ++end;
+  const std::string_view word = text.substr(begin, end - begin);
+  text.remove_prefix(end);
+  return word;
+}
+
+// Each line of a tool's output, without its newline.
+template <typename Each>
+void forEachLine(std::string_view text, Each each) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    each(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+// Work on many files spread over a few tool calls at once, each on its share, the results in the
+// order of the files.
+template <typename Result, typename Work>
+std::vector<Result> inParts(const std::vector<fs::path>& files, Work work) {
+  std::vector<std::future<Result>> runs;
+  const std::size_t share = files.size() / 6 + 1;
+  for (std::size_t from = 0; from < files.size(); from += share) {
+    const std::vector<fs::path> part(
+        files.begin() + static_cast<std::ptrdiff_t>(from),
+        files.begin() + static_cast<std::ptrdiff_t>(std::min(files.size(), from + share)));
+    for (const std::string& batch : batchesOf(part)) {
+      runs.push_back(std::async(std::launch::async, [batch, &work] { return work(batch); }));
+    }
+  }
+  std::vector<Result> results;
+  results.reserve(runs.size());
+  for (std::future<Result>& running : runs) results.push_back(running.get());
+  return results;
 }
 
 std::string withoutVersion(const std::string& name) {
@@ -216,24 +273,32 @@ std::string demangled(const std::string& name) {
 // nm's portable form with each line's file first: "file: name type [value size]", where the file
 // of an archive's member is "archive[member]". Names hold no blank, so the last ": " ends the file.
 std::map<std::string, Symbols> symbolsOf(const std::vector<fs::path>& files) {
+  using Found = std::map<std::string, Symbols>;
   std::map<std::string, Symbols> symbols;
-  for (const std::string& batch : batchesOf(files)) {
-    const Run nm = run("nm -P -A" + batch);
-    if (nm.status != 0) throw std::runtime_error("nm" + batch + ": " + nm.output);
-    std::istringstream lines(nm.output);
-    for (std::string line; std::getline(lines, line);) {
-      const std::size_t colon = line.rfind(": ");
-      if (colon == std::string::npos) continue;
-      std::istringstream fields(line.substr(colon + 2));
-      std::string name;
-      std::string type;
-      if (!(fields >> name >> type) || type.size() != 1) continue;
-      Symbols& of = symbols[line.substr(0, colon)];
-      if (isUndefinedType(type[0])) {
-        of.undefined.insert(name);
-      } else if (isGlobalDefinitionType(type[0])) {
-        of.defined.emplace(name, type[0]);
-      }
+  for (Found& part : inParts<Found>(files, [](const std::string& batch) {
+         const Run nm = run("nm -P -A" + batch);
+         if (nm.status != 0) throw std::runtime_error("nm" + batch + ": " + nm.output);
+         Found found;
+         forEachLine(nm.output, [&](std::string_view line) {
+           const std::size_t colon = line.rfind(": ");
+           if (colon == std::string_view::npos) return;
+           std::string_view fields = line.substr(colon + 2);
+           const std::string_view name = nextWord(fields);
+           const std::string_view type = nextWord(fields);
+           if (name.empty() || type.size() != 1) return;
+           Symbols& of = found[std::string(line.substr(0, colon))];
+           if (isUndefinedType(type[0])) {
+             of.undefined.emplace(name);
+           } else if (isGlobalDefinitionType(type[0])) {
+             of.defined.emplace(name, type[0]);
+           }
+         });
+         return found;
+       })) {
+    for (auto& [file, of] : part) {
+      Symbols& into = symbols[file];
+      into.undefined.merge(of.undefined);
+      into.defined.merge(of.defined);
     }
   }
   return symbols;
@@ -260,14 +325,13 @@ std::set<std::string> definedSymbolsOf(const std::vector<fs::path>& libraries) {
     const Run nm = run("nm -P " + std::string(shared ? "-D " : "") + "--defined-only " +
                        shellQuoted(library.string()));
     if (nm.status != 0) throw std::runtime_error("nm " + library.string() + ": " + nm.output);
-    std::istringstream lines(nm.output);
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream fields(line);
-      std::string name;
-      std::string type;
-      if (line.ends_with(':') || !(fields >> name >> type) || type.size() != 1) continue;
-      if (isGlobalDefinitionType(type[0])) names.insert(withoutVersion(name));
-    }
+    forEachLine(nm.output, [&](std::string_view line) {
+      std::string_view fields = line;
+      const std::string_view name = nextWord(fields);
+      const std::string_view type = nextWord(fields);
+      if (line.ends_with(':') || name.empty() || type.size() != 1) return;
+      if (isGlobalDefinitionType(type[0])) names.insert(withoutVersion(std::string(name)));
+    });
   }
   return names;
 }
@@ -276,24 +340,13 @@ std::set<std::string> definedSymbolsOf(const std::vector<fs::path>& libraries) {
 // and a relocation a line, "\t\t\taddress: R_TYPE\tsymbol+addend".
 std::map<fs::path, std::vector<Function>> disassembled(const std::vector<fs::path>& objects,
                                                        const std::set<std::string>& sections) {
-  std::map<fs::path, std::vector<Function>> code;
+  using Code = std::map<fs::path, std::vector<Function>>;
   std::string only;
   for (const std::string& section : sections) only += " -j " + shellQuoted(section);
-  // A few objdumps at once: the disassembly of the build is the slow part of the check.
-  std::vector<std::future<Run>> runs;
-  const std::size_t share = objects.size() / 6 + 1;
-  for (std::size_t from = 0; from < objects.size(); from += share) {
-    const std::vector<fs::path> part(
-        objects.begin() + static_cast<std::ptrdiff_t>(from),
-        objects.begin() + static_cast<std::ptrdiff_t>(std::min(objects.size(), from + share)));
-    for (const std::string& batch : batchesOf(part)) {
-      runs.push_back(std::async(
-          std::launch::async,
-          [command = "objdump -dr --no-show-raw-insn -w" + only + batch] { return run(command); }));
-    }
-  }
-  for (std::future<Run>& running : runs) {
-    const Run objdump = running.get();
+  // A few objdumps at once, each output read in its own thread: the disassembly of the build is
+  // the slow part of the check.
+  const auto read = [&](const std::string& batch) {
+    const Run objdump = run("objdump -dr --no-show-raw-insn -w" + only + batch);
     // A section named that no object holds is no fault: the object has no such code.
     const bool onlyMissing =
         !sections.empty() &&
@@ -301,46 +354,55 @@ std::map<fs::path, std::vector<Function>> disassembled(const std::vector<fs::pat
     if (objdump.status != 0 && !onlyMissing) {
       throw std::runtime_error("objdump: " + objdump.output);
     }
-    std::istringstream lines(objdump.output);
+    Code code;
     std::vector<Function>* functions = nullptr;
     Function* function = nullptr;
-    for (std::string line; std::getline(lines, line);) {
-      if (line.empty()) continue;
-      if (const std::size_t format = line.find(":     file format "); format != std::string::npos) {
+    forEachLine(objdump.output, [&](std::string_view line) {
+      if (line.empty()) return;
+      if (const std::size_t format = line.find(":     file format ");
+          format != std::string_view::npos) {
         functions = &code[fs::path(line.substr(0, format))];
         function = nullptr;
-        continue;
+        return;
       }
-      if (functions == nullptr) continue;
+      if (functions == nullptr) return;
       if (line[0] != ' ' && line[0] != '\t') {
         const std::size_t open = line.find(" <");
-        if (open != std::string::npos && line.ends_with(">:")) {
-          functions->push_back({line.substr(open + 2, line.size() - open - 4), "", {}});
+        if (open != std::string_view::npos && line.ends_with(">:")) {
+          functions->push_back(
+              {std::string(line.substr(open + 2, line.size() - open - 4)), "", {}});
           function = &functions->back();
         }
-        continue;
+        return;
       }
-      if (function == nullptr) continue;
+      if (function == nullptr) return;
       const std::size_t tab = line.find(":\t");
-      if (tab == std::string::npos) continue;
-      const std::string rest = trimmed(line.substr(tab + 2));
+      if (tab == std::string_view::npos) return;
+      std::string_view rest = trimmedView(line.substr(tab + 2));
       if (rest.starts_with("R_")) {
         const std::size_t symbol = rest.find_first_of(" \t");
-        if (symbol == std::string::npos) continue;
-        std::string name = trimmed(rest.substr(symbol));
+        if (symbol == std::string_view::npos) return;
+        std::string_view name = trimmedView(rest.substr(symbol));
         name = name.substr(0, name.find_first_of("+-"));
-        if (!name.empty() && name[0] != '.') function->references.insert(name);
-        continue;
+        if (!name.empty() && name[0] != '.') function->references.emplace(name);
+        return;
       }
-      std::istringstream words(rest);
-      std::string mnemonic;
-      std::string operands;
-      words >> mnemonic >> operands;
+      const std::string_view mnemonic = nextWord(rest);
+      const std::string_view operands = nextWord(rest);
       const bool call = mnemonic == "syscall" || mnemonic == "sysenter" || mnemonic == "svc" ||
                         mnemonic == "ecall" || (mnemonic == "int" && operands == "$0x80");
       if (call && function->systemCall.empty()) {
-        function->systemCall = mnemonic == "int" ? "int $0x80" : mnemonic;
+        function->systemCall = mnemonic == "int" ? "int $0x80" : std::string(mnemonic);
       }
+    });
+    return code;
+  };
+  Code code;
+  for (Code& part : inParts<Code>(objects, read)) {
+    for (auto& [object, functions] : part) {
+      std::vector<Function>& into = code[object];
+      into.insert(into.end(), std::make_move_iterator(functions.begin()),
+                  std::make_move_iterator(functions.end()));
     }
   }
   return code;

@@ -110,11 +110,6 @@ bool isGlobalDefinitionType(char type) {
   return std::isupper(static_cast<unsigned char>(type)) != 0 && type != 'U' && type != 'N';
 }
 
-std::string textOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A JSON string at `at` (its opening quote), its escapes read; `at` ends past its closing quote.
 std::string jsonString(const std::string& text, std::size_t& at) {
   std::string value;
@@ -204,6 +199,11 @@ fs::path absoluteIn(const fs::path& directory, const std::string& path) {
 }
 
 }  // namespace
+
+std::string textOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::string shellQuoted(const std::string& word) {
   std::string text = "'";

@@ -14,6 +14,9 @@
 
 namespace melvane::layering {
 
+// The file's bytes; empty when it cannot be read.
+std::string textOf(const std::filesystem::path& file);
+
 struct Run {
   int status = 0;
   std::string output;

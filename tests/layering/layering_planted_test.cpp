@@ -31,11 +31,6 @@ const fs::path PlantedDir = MELVANE_PLANTED_DIR;
 const fs::path Build = MELVANE_BUILD_DIR;
 const fs::path Alone = MELVANE_ALONE_DIR;
 
-std::string textOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string{std::istreambuf_iterator<char>(in), {}};
-}
-
 bool haveNinja() {
   return !std::string_view(MELVANE_NINJA).empty();
 }

@@ -27,11 +27,6 @@ const fs::path Source = MELVANE_SOURCE_DIR;
 const fs::path Build = MELVANE_BUILD_DIR;
 const fs::path Alone = MELVANE_ALONE_DIR;
 
-std::string textOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string{std::istreambuf_iterator<char>(in), {}};
-}
-
 Rooms realRooms() {
   return readTable(textOf(Source / "rooms.txt")).rooms;
 }

@@ -3,7 +3,6 @@
 
 #include "host/host_errors.h"
 #include "host/host_io.h"
-#include "host/host_path.h"
 #include "host/input_file.h"
 
 namespace melvane {
@@ -12,10 +11,11 @@ std::optional<FileHead> fileHead(const std::string& hostPath, std::size_t most) 
   HostIo io = HostIo::system();
   HostResult<InputFile> file = InputFile::open(hostPath, io);
   if (!file) return std::nullopt;
-  const HostResult<HostFileStamp> stamp = fileStampOf(hostPath);
-  if (!stamp || stamp->size < 0) return std::nullopt;
+  // The size of the file opened, which a file put in its place since cannot change.
+  const HostResult<std::uint64_t> size = file->size();
+  if (!size) return std::nullopt;
   FileHead head;
-  head.size = static_cast<std::uint64_t>(stamp->size);
+  head.size = *size;
   head.bytes.resize(most);
   std::size_t done = 0;
   while (done < most) {

@@ -30,6 +30,12 @@ InputFile::~InputFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+HostResult<std::uint64_t> InputFile::size() const {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) return HostError::last(HostAction::Reading);
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
 HostResult<std::size_t> InputFile::read(char* data, std::size_t size) {
   for (;;) {
     const ssize_t n = io_->read(fd_, data, size);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "host/host_errors.h"
@@ -23,6 +24,9 @@ class InputFile {
 
   // Up to size bytes from the reading position: how many, 0 at the end of the file.
   HostResult<std::size_t> read(char* data, std::size_t size);
+
+  // The file's size in bytes, as it stands now.
+  HostResult<std::uint64_t> size() const;
 
   // Moves the reading position over the hole that begins there, if one does: a stretch the
   // file system keeps no data for, which would read as NUL bytes. Whether there was one; a file

@@ -3,9 +3,9 @@
 // none) on ALSA's default device, and ends with a PlayerExit status. melvane-player --measure
 // BANK SONG...: measures the songs' lengths alone, without a sound device, and tells each.
 // melvane-player --sandbox: locks itself down as it does before it parses a song, and prints
-// which of the protections hold on this machine. The
-// program starts it in the child it forks for each song, with the terminal and its own files
-// already out of reach, and the writing end of its channel to the program at descriptor 3.
+// which of the protections hold on this machine. The program's keeper of each song starts it,
+// with the terminal and the program's files already out of reach, and the writing end of its
+// channel to the program at descriptor 3.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
